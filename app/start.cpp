@@ -1,0 +1,28 @@
+#include "app/start.h"
+
+#include "app/app_delegate.h"
+#include "screens/loading_screen.h"
+
+#include <memory>
+
+namespace app {
+
+namespace {
+// The process-wide owner of the delegate; an earlier one is destroyed when a new one starts.
+std::unique_ptr<AppDelegate>& delegateOwner() {
+    static std::unique_ptr<AppDelegate> owner;
+    return owner;
+}
+} // namespace
+
+void startGame() {
+    delegateOwner() = std::make_unique<AppDelegate>();
+    delegateOwner()->initGLContextAttrs();
+    delegateOwner()->applicationDidFinishLaunching();
+}
+
+void stopGame() { delegateOwner().reset(); }
+
+} // namespace app
+
+engine::Scene* createFirstScene() { return LoadingScreen::createScene(); }

@@ -1,0 +1,188 @@
+#include "engine/director.h"
+
+#include "engine/events.h"
+#include "engine/node.h"
+#include "engine/object.h"
+#include "engine/renderer.h"
+#include "engine/scene.h"
+#include "engine/store.h"
+#include "engine/transition.h"
+#include "engine/view.h"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+Director* instance = nullptr;
+constexpr Size kDefaultDesignSize{1136, 640};
+} // namespace
+
+Director* Director::getInstance() {
+    if (!instance) instance = new Director();
+    return instance;
+}
+
+Director* Director::peekInstance() { return instance; }
+
+void Director::destroyInstance() {
+    if (!instance) return;
+    Director* d = instance;
+    // Scenes go first, while the managers they unregister from still exist.
+    if (d->nextScene_) {
+        d->nextScene_->release();
+        d->nextScene_ = nullptr;
+    }
+    if (d->runningScene_) {
+        Scene* scene = d->runningScene_;
+        d->runningScene_ = nullptr;
+        if (scene->isRunning()) scene->onExit();
+        scene->cleanup();
+        scene->release();
+    }
+    AutoreleasePool::drain();
+    instance = nullptr;
+    delete d;
+}
+
+Director::Director() : eventDispatcher_(std::make_unique<EventDispatcher>()) {}
+
+Director::~Director() = default;
+
+void Director::setOpenGLView(GLView* view) {
+    view_ = view;
+    if (view_ && !renderer_) renderer_ = std::make_unique<Renderer>();
+    if (!view_) renderer_.reset();
+}
+
+Size Director::getWinSize() const { return view_ ? view_->getDesignResolutionSize() : kDefaultDesignSize; }
+
+Size Director::getFrameSize() const { return view_ ? view_->getFrameSize() : kDefaultDesignSize; }
+
+Vec2 Director::convertToGL(Vec2 viewPoint) const {
+    if (view_) return view_->convertToGL(viewPoint);
+    return {viewPoint.x, kDefaultDesignSize.height - viewPoint.y};
+}
+
+Vec2 Director::convertToUI(Vec2 glPoint) const {
+    if (view_) return view_->convertToUI(glPoint);
+    return {glPoint.x, kDefaultDesignSize.height - glPoint.y};
+}
+
+void Director::runWithScene(Scene* scene) {
+    if (!scene || runningScene_) {
+        replaceScene(scene);
+        return;
+    }
+    scene->retain();
+    runningScene_ = scene;
+    if (auto* transition = dynamic_cast<TransitionScene*>(scene)) transition->start(nullptr);
+    scene->onEnter();
+}
+
+void Director::replaceScene(Scene* scene) {
+    if (!scene) return;
+    if (!runningScene_) {
+        runWithScene(scene);
+        return;
+    }
+    scene->retain();
+    if (nextScene_) nextScene_->release();
+    nextScene_ = scene;
+}
+
+bool Director::isTransitioning() const {
+    return dynamic_cast<TransitionScene*>(runningScene_) != nullptr ||
+           dynamic_cast<TransitionScene*>(nextScene_) != nullptr;
+}
+
+void Director::setNextScene() {
+    Scene* incoming = nextScene_;
+    nextScene_ = nullptr;
+    Scene* outgoing = runningScene_;
+
+    // A transition still running is cut short; its incoming scene becomes the outgoing one.
+    if (auto* running = dynamic_cast<TransitionScene*>(outgoing); running && running != incoming) {
+        Scene* inner = running->getInScene();
+        if (inner) inner->retain();
+        running->finishNow();
+        if (nextScene_) { // finishNow asked for its in-scene; we replace it anyway
+            nextScene_->release();
+            nextScene_ = nullptr;
+        }
+        running->onExit();
+        running->cleanup();
+        running->release();
+        outgoing = inner;
+        if (outgoing == incoming) {
+            outgoing->release(); // the director already holds incoming
+            runningScene_ = incoming;
+            return;
+        }
+    }
+
+    runningScene_ = incoming;
+    if (auto* transition = dynamic_cast<TransitionScene*>(incoming)) {
+        transition->start(outgoing); // the transition holds the outgoing scene now
+        if (outgoing) outgoing->release();
+        transition->onEnter();
+        return;
+    }
+    if (outgoing) {
+        if (outgoing->isRunning()) outgoing->onExit();
+        outgoing->cleanup();
+        outgoing->release();
+    }
+    if (!incoming->isRunning()) incoming->onEnter();
+}
+
+void Director::pause() { paused_ = true; }
+
+void Director::resume() { paused_ = false; }
+
+void Director::mainLoop(float dt) {
+    deltaTime_ = dt;
+    totalTime_ += dt;
+    if (!paused_) {
+        actionManager_.update(dt);
+        scheduler_.update(dt);
+    }
+    // Hooks may add or remove hooks: run a snapshot.
+    std::vector<Hook> hooks = frameHooks_;
+    for (Hook& hook : hooks) {
+        bool alive = std::any_of(frameHooks_.begin(), frameHooks_.end(), [&](const Hook& h) { return h.id == hook.id; });
+        if (alive) hook.fn(dt);
+    }
+    if (nextScene_) setNextScene();
+    drawScene();
+    AutoreleasePool::drain();
+    for (auto& hook : frameEndHooks_) hook();
+    UserDefault::getInstance()->persistIfDirty();
+    ++totalFrames_;
+}
+
+void Director::drawScene() {
+    if (!view_ || !renderer_) return;
+    view_->makeCurrent();
+    renderer_->beginFrame(view_->getDrawableSize(), getWinSize());
+    if (runningScene_) runningScene_->visit(*renderer_, Affine::identity(), 1.f);
+    renderer_->endFrame();
+    view_->swapBuffers();
+}
+
+int Director::addFrameHook(std::function<void(float)> hook) {
+    int id = nextHookId_++;
+    frameHooks_.push_back({id, std::move(hook)});
+    return id;
+}
+
+void Director::removeFrameHook(int id) {
+    std::erase_if(frameHooks_, [id](const Hook& h) { return h.id == id; });
+}
+
+int Director::addFrameEndHook(std::function<void()> hook) {
+    frameEndHooks_.push_back(std::move(hook));
+    return static_cast<int>(frameEndHooks_.size());
+}
+
+} // namespace engine

@@ -1,0 +1,177 @@
+#include "engine/image.h"
+
+#include "engine/files.h"
+#include "engine/log.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <jpeglib.h>
+#include <jerror.h>
+#include <spng.h>
+
+namespace engine {
+
+namespace {
+
+// Caps on the ancillary chunks a PNG may carry (text, ICC profiles): 1 MiB each, 4 MiB cached.
+constexpr size_t kMaxPngChunkBytes = 1u << 20;
+constexpr size_t kMaxPngChunkCache = 4u << 20;
+
+const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+struct SpngContext {
+    spng_ctx* ctx;
+    explicit SpngContext(int flags) : ctx(spng_ctx_new(flags)) {}
+    ~SpngContext() { spng_ctx_free(ctx); }
+    SpngContext(const SpngContext&) = delete;
+    SpngContext& operator=(const SpngContext&) = delete;
+};
+
+// libjpeg reports errors through a callback that must not return: jump back to the decoder.
+struct JpegErrorManager {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+    bool truncated;
+};
+
+void jpegErrorExit(j_common_ptr info) {
+    auto* manager = reinterpret_cast<JpegErrorManager*>(info->err);
+    std::longjmp(manager->jump, 1);
+}
+
+void jpegEmitMessage(j_common_ptr info, int level) {
+    auto* manager = reinterpret_cast<JpegErrorManager*>(info->err);
+    // A warning about data ending early means the picture is incomplete: treat it as corrupt.
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) manager->truncated = true;
+}
+
+} // namespace
+
+bool isImageSizeAccepted(uint64_t width, uint64_t height) {
+    return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
+           width * height <= kMaxImagePixels;
+}
+
+Image decodePNG(const uint8_t* data, size_t size) {
+    Image image;
+    if (!data || size < sizeof kPngSignature) return image;
+    SpngContext png(0);
+    if (!png.ctx) return image;
+    spng_set_crc_action(png.ctx, SPNG_CRC_ERROR, SPNG_CRC_ERROR);
+    spng_set_chunk_limits(png.ctx, kMaxPngChunkBytes, kMaxPngChunkCache);
+    if (spng_set_image_limits(png.ctx, kMaxImageSide, kMaxImageSide)) return image;
+    if (spng_set_png_buffer(png.ctx, data, size)) return image;
+    spng_ihdr header{};
+    if (spng_get_ihdr(png.ctx, &header)) return image;
+    if (!isImageSizeAccepted(header.width, header.height)) return image;
+    size_t bytes = 0;
+    if (spng_decoded_image_size(png.ctx, SPNG_FMT_RGBA8, &bytes)) return image;
+    if (bytes != uint64_t(header.width) * header.height * 4) return image;
+    std::vector<uint8_t> pixels(bytes);
+    if (spng_decode_image(png.ctx, pixels.data(), bytes, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS)) return image;
+    image.width = int(header.width);
+    image.height = int(header.height);
+    image.rgba = std::move(pixels);
+    return image;
+}
+
+Image decodeJPEG(const uint8_t* data, size_t size) {
+    Image image;
+    if (!data || size < 4) return image;
+    jpeg_decompress_struct info{};
+    JpegErrorManager errors{};
+    info.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = jpegErrorExit;
+    errors.base.emit_message = jpegEmitMessage;
+    std::vector<uint8_t> pixels;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        return Image{};
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK ||
+        !isImageSizeAccepted(info.image_width, info.image_height)) {
+        jpeg_destroy_decompress(&info);
+        return image;
+    }
+    info.out_color_space = JCS_EXT_RGBA;
+    jpeg_start_decompress(&info);
+    if (info.output_components != 4) {
+        jpeg_destroy_decompress(&info);
+        return image;
+    }
+    const size_t stride = size_t(info.output_width) * 4;
+    pixels.resize(stride * info.output_height);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = pixels.data() + stride * info.output_scanline;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    const bool truncated = errors.truncated;
+    image.width = int(info.output_width);
+    image.height = int(info.output_height);
+    jpeg_destroy_decompress(&info);
+    if (truncated) return Image{};
+    image.rgba = std::move(pixels);
+    return image;
+}
+
+Image decodeImage(const uint8_t* data, size_t size) {
+    if (!data) return {};
+    if (size >= sizeof kPngSignature && std::memcmp(data, kPngSignature, sizeof kPngSignature) == 0)
+        return decodePNG(data, size);
+    if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return decodeJPEG(data, size);
+    return {};
+}
+
+std::vector<uint8_t> encodePNG(int width, int height, const uint8_t* rgba, bool flipVertically) {
+    std::vector<uint8_t> out;
+    if (!rgba || !isImageSizeAccepted(uint64_t(width > 0 ? width : 0), uint64_t(height > 0 ? height : 0)))
+        return out;
+    const size_t stride = size_t(width) * 4;
+    SpngContext png(SPNG_CTX_ENCODER);
+    if (!png.ctx) return out;
+    spng_set_option(png.ctx, SPNG_ENCODE_TO_BUFFER, 1);
+    spng_ihdr header{};
+    header.width = uint32_t(width);
+    header.height = uint32_t(height);
+    header.bit_depth = 8;
+    header.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+    if (spng_set_ihdr(png.ctx, &header)) return out;
+    int error = 0;
+    if (flipVertically) {
+        error = spng_encode_image(png.ctx, nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE);
+        for (int y = height - 1; !error && y >= 0; --y) {
+            error = spng_encode_row(png.ctx, rgba + stride * size_t(y), stride);
+            if (error == SPNG_EOI) error = 0;
+        }
+    } else {
+        error = spng_encode_image(png.ctx, rgba, stride * size_t(height), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+    }
+    if (error) return out;
+    size_t length = 0;
+    void* buffer = spng_get_png_buffer(png.ctx, &length, &error);
+    if (!buffer || error) {
+        std::free(buffer);
+        return out;
+    }
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
+    out.assign(bytes, bytes + length);
+    std::free(buffer);
+    return out;
+}
+
+bool savePNG(const std::string& path, int width, int height, const uint8_t* rgba, bool flipVertically) {
+    std::vector<uint8_t> bytes = encodePNG(width, height, rgba, flipVertically);
+    if (bytes.empty()) {
+        logError("savePNG: cannot encode a %d x %d picture for %s", width, height, path.c_str());
+        return false;
+    }
+    return FileUtils::getInstance()->writeFileAtomically(path, bytes);
+}
+
+} // namespace engine

@@ -1,0 +1,44 @@
+#pragma once
+// Decoding PNG and JPEG pictures to RGBA8 and writing PNG files.
+//
+// Decoders check the picture's declared size before they allocate anything and refuse
+// pictures wider or taller than kMaxImageSide or larger than kMaxImagePixels. Corrupt or
+// truncated data gives an empty Image, never a crash.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Largest accepted width or height, in pixels.
+constexpr uint32_t kMaxImageSide = 8192;
+// Largest accepted width * height (64 megapixels).
+constexpr uint64_t kMaxImagePixels = 64ull * 1024 * 1024;
+
+// A decoded picture: rows top to bottom, 4 bytes per pixel (R, G, B, A), straight alpha.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+    bool empty() const { return width <= 0 || height <= 0 || rgba.empty(); }
+};
+
+// True when a picture of this size may be decoded.
+bool isImageSizeAccepted(uint64_t width, uint64_t height);
+
+// Decodes PNG or JPEG data (told apart by their signatures). Empty on any failure.
+Image decodeImage(const uint8_t* data, size_t size);
+Image decodePNG(const uint8_t* data, size_t size);
+Image decodeJPEG(const uint8_t* data, size_t size);
+
+// Encodes RGBA8 rows (top to bottom, or bottom to top with flipVertically) as a PNG with
+// alpha. Empty on failure.
+std::vector<uint8_t> encodePNG(int width, int height, const uint8_t* rgba, bool flipVertically);
+
+// Writes a PNG file through a temporary file and a rename, so the file is complete when the
+// call returns. False (logged) on failure.
+bool savePNG(const std::string& path, int width, int height, const uint8_t* rgba, bool flipVertically);
+
+} // namespace engine

@@ -1,0 +1,120 @@
+#pragma once
+// Draws the node tree with OpenGL ES (the subset of 2.0 plus framebuffer objects).
+//
+// Every draw is a list of textured, coloured triangles whose positions are already in the
+// current target's coordinates. Consecutive triangles with the same texture and blend state
+// go into one batch, drawn with one glDrawElements when the state changes, the target or
+// clip changes, or the frame ends. Colours are premultiplied by alpha, as the textures are,
+// so a source factor of GL_SRC_ALPHA is applied as GL_ONE (the premultiplied equivalent).
+//
+// Targets: the default framebuffer maps the design area (1136 x 640 points) onto the whole
+// drawable (exact fit); a render texture maps one point to one pixel, origin bottom-left.
+
+#include "engine/math.h"
+#include "engine/node.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Texture2D;
+
+// One vertex as the GPU sees it: position in target coordinates, texture coordinates and a
+// premultiplied colour.
+struct Vertex {
+    float x = 0, y = 0;
+    float u = 0, v = 0;
+    uint8_t r = 255, g = 255, b = 255, a = 255;
+};
+
+// A premultiplied vertex colour from a tint and an opacity in 0..1.
+Vertex makeVertex(Vec2 position, Vec2 texCoord, Color3B tint, float opacity);
+
+class Renderer {
+public:
+    // Needs the GL context current: compiles the shader and makes the buffers.
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // False when the shader could not be built (nothing is drawn then).
+    bool isReady() const { return program_ != 0; }
+
+    // Starts a frame on the default framebuffer: viewport = drawable pixels, projection maps
+    // the design area onto it (exact fit), clears to black.
+    void beginFrame(Size drawablePixels, Size designSize);
+    // Flushes pending draws of the frame and records its draw-call count.
+    void endFrame();
+    // Flushes batched draws now.
+    void flush();
+    // Fills a rectangle given in the current target's coordinates (fade transitions).
+    void drawColorRect(const Affine& transform, Rect rect, Color4F color);
+
+    // Queues a quad: corners bottom-left, bottom-right, top-left, top-right. A null texture
+    // draws plain colour.
+    void drawQuad(const Texture2D* texture, BlendFunc blend, const Vertex (&corners)[4]);
+    // Queues indexed triangles (indices into vertices).
+    void drawTriangles(const Texture2D* texture, BlendFunc blend, const Vertex* vertices, size_t vertexCount,
+                       const uint16_t* indices, size_t indexCount);
+
+    // Clipping: only what lies inside the rectangle (current target's coordinates) is drawn
+    // until the matching popClip. Nested clips intersect.
+    void pushClip(Rect rect);
+    void popClip();
+
+    // Render targets (used by RenderTexture): draws go to the framebuffer until the matching
+    // popRenderTarget. colorTexture is the texture the framebuffer writes; it is not drawn
+    // while it is the target (a texture cannot be sampled while it is written).
+    void pushRenderTarget(unsigned framebuffer, int width, int height, unsigned colorTexture);
+    void popRenderTarget();
+    bool isDrawingToTexture() const { return targets_.size() > 1; }
+
+    // Draw calls of the last finished frame, and of the frame so far.
+    unsigned drawCallsLastFrame() const { return drawCallsLastFrame_; }
+    unsigned drawCallsThisFrame() const { return drawCalls_; }
+    // Size of the default framebuffer in pixels, as given to the last beginFrame.
+    Size getDrawableSize() const { return drawable_; }
+    Size getDesignSize() const { return design_; }
+    // The framebuffer name that means "the window" on this platform.
+    unsigned defaultFramebuffer() const { return defaultFramebuffer_; }
+
+private:
+    struct Target {
+        unsigned framebuffer;
+        int width, height;         // pixels
+        float unitsWide, unitsHigh; // extent of the projection
+        unsigned colorTexture;
+        size_t clipBase;
+    };
+    struct Batch {
+        unsigned texture = 0;
+        BlendFunc blend;
+    };
+    void applyTarget();
+    void applyScissor();
+    bool prepareBatch(const Texture2D* texture, BlendFunc blend, size_t vertexCount, size_t indexCount);
+
+    unsigned program_ = 0;
+    int uScale_ = -1, uOffset_ = -1, uTexture_ = -1;
+    unsigned vertexBuffer_ = 0, indexBuffer_ = 0;
+    unsigned whiteTexture_ = 0;
+    unsigned defaultFramebuffer_ = 0;
+    Size drawable_{1136, 640};
+    Size design_{1136, 640};
+    std::vector<Vertex> vertices_;
+    std::vector<uint16_t> indices_;
+    Batch batch_;
+    std::vector<Target> targets_;
+    std::vector<Rect> clips_; // pixel rectangles, already intersected with their parents
+    unsigned drawCalls_ = 0;
+    unsigned drawCallsLastFrame_ = 0;
+};
+
+// Draws the running scene to the window's framebuffer, reads it back and writes it as a PNG
+// at the view's frame size (no time passes, nothing is swapped). False (logged) on failure.
+bool captureScreen(const std::string& path);
+
+} // namespace engine

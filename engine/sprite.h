@@ -1,0 +1,57 @@
+#pragma once
+// A node that shows a picture (or a part of one).
+//
+// Anchor (0.5, 0.5); the content size is the picture's size in points. A picture that is
+// missing or cannot be decoded leaves the sprite empty: no texture, content size 0, nothing
+// drawn, one log line. Colour tints the picture multiplicatively.
+
+#include "engine/node.h"
+#include "engine/texture.h"
+
+#include <string>
+
+namespace engine {
+
+class Sprite : public Node {
+public:
+    // An empty sprite (no picture).
+    static Sprite* create();
+    // The asset picture called fileName, through the texture cache.
+    static Sprite* create(const std::string& fileName);
+    static Sprite* createWithTexture(Texture2D* texture);
+    // A part of a texture (rect in the texture's points, origin at the picture's top-left).
+    static Sprite* createWithTexture(Texture2D* texture, Rect rect);
+    // The picture file at a full path, read from disk now (bypasses the cache): a file that
+    // was rewritten shows its new contents.
+    static Sprite* createWithFullPath(const std::string& path);
+
+    Sprite();
+    std::string className() const override { return "Sprite"; }
+    // The picture file this sprite shows (the name it was made from, or empty).
+    std::string pictureName() const override { return fileName_; }
+
+    // Shows another asset picture; the content size follows the new picture.
+    void setTexture(const std::string& fileName);
+    // Shows a texture whole; the content size follows it. Null empties the sprite.
+    void setTexture(Texture2D* texture);
+    Texture2D* getTexture() const { return texture_.get(); }
+    // Shows a part of the texture (points, origin top-left) and takes its size.
+    void setTextureRect(Rect rect);
+    Rect getTextureRect() const { return rect_; }
+
+    void draw(Renderer& renderer, const Affine& transform, float displayedOpacity) override;
+
+    // Texture coordinates of the quad's corners (bottom-left, bottom-right, top-left,
+    // top-right) for the current rectangle, flips and texture orientation.
+    void textureCoordinates(Vec2 (&uv)[4]) const;
+
+protected:
+    void setPictureName(const std::string& name) { fileName_ = name; }
+
+private:
+    Ref<Texture2D> texture_;
+    Rect rect_;
+    std::string fileName_;
+};
+
+} // namespace engine

@@ -1,0 +1,97 @@
+#pragma once
+// The framework every craft level shares: the set-up that opens and closes a level, the home
+// button, the back key and its go-home dialog, the tap sound, the step reward, the scissors
+// animation, the photo of the finished craft and the hand-off to the level-complete popup.
+// Each level (View1 .. View10) derives from it and adds its own nodes and stages.
+
+#include "engine/engine.h"
+#include "levels/hint_helper.h"
+#include "services/native_alert.h"
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+class LevelCompletePopup;
+
+class LevelBase : public engine::Layer {
+public:
+    ~LevelBase() override;
+
+    // Plays "Tap Button.mp3" once.
+    static void TapSound();
+    // The go-home dialog's answer: 1 leaves for the level selection.
+    void onNativeAlertDismissed(int tag, NativeAlert::ButtonType button);
+    void disableKeyback();
+
+    engine::LayerGradient* bgGradient = nullptr;
+    HintHelper* hintHelper = nullptr;
+    engine::Sprite* bgSprite = nullptr;
+    engine::Sprite* toolPanel = nullptr;
+    engine::Sprite* homeButton = nullptr;
+    engine::EventListenerTouchOneByOne* touchListener = nullptr;
+    engine::EventListenerKeyboard* keyListener = nullptr;
+    LevelCompletePopup* completePopup = nullptr;
+    engine::Vec2 touchPoint;
+    int currentTool = 0;
+
+protected:
+    // Opening of the set-up: gradient, top banner, hint overlay at hintZ, background and the
+    // tool panel from panelPicture at z 3 (the level places it). False when the layer fails.
+    bool openSetUp(int hintZ, const std::string& panelPicture);
+    // Closing of the set-up: home button, listeners, the layer's scale, the gradient's cover.
+    void closeSetUp();
+
+    // The level's gestures. The framework has already updated touchPoint and, for a begin,
+    // tested the home button (a hit never reaches the level).
+    virtual bool touchBegan(engine::Touch* touch) { return true; }
+    virtual void touchMoved(engine::Touch* touch) {}
+    virtual void touchEnded(engine::Touch* touch) {}
+
+    // touchPoint from a touch: view → GL → this layer's space.
+    void updateTouchPoint(engine::Touch* touch);
+    // The touch's previous location in this layer's space.
+    engine::Vec2 previousTouchPoint(engine::Touch* touch) const;
+    // True when point lies in node's bounding box, node is visible and has that opacity.
+    static bool hits(engine::Node* node, engine::Vec2 point, int opacity);
+
+    // Particle burst at point, then the two praise draws and the particle sound.
+    void stepReward(engine::Vec2 point);
+    // The reverse order some levels use: particle sound (with its praise draw) first.
+    void stepRewardSoundFirst(engine::Vec2 point);
+    // Repeat forever: scale to 0.9 in 0.2 s, back to 1.0 in 0.2 s.
+    static void attentionPulse(engine::Node* node);
+    static void tapPulse(engine::Node* node);
+    // Frame animation of the scissors pictures on sprite; repeat 0 = forever.
+    static void runScissors(engine::Sprite* sprite, const std::vector<std::string>& frames, float delay,
+                            unsigned repeat = 0);
+
+    // The photo of the finished craft, written to ClipName: marks are moved out of sight,
+    // the background, panel, gradient, home button and `hidden` are left out; the panel and
+    // `staysHidden` stay hidden afterwards. The layer is drawn at its unscaled design size so
+    // that the craft keeps its proportions on every screen shape.
+    void PhotoClick(std::initializer_list<engine::Node*> marks, std::initializer_list<engine::Node*> hidden = {},
+                    std::initializer_list<engine::Node*> staysHidden = {});
+    // What the level does for the photo (its own marks); called by the finish.
+    virtual void takePhoto() { PhotoClick({}); }
+    // Standard finish: ribbons after ribbonDelay, the popup at once, the photo after
+    // photoDelay (0: at once), the popup opened popupDelay after the photo.
+    void finishLevel(float ribbonDelay = 2.0f, float photoDelay = 0.0f, float popupDelay = 1.0f);
+    // The celebration ribbons.
+    void addRibbons();
+    // Creates the popup, adds it at z 100 and returns it (null when it cannot be made).
+    LevelCompletePopup* createPopup();
+    // Opens the popup if it exists.
+    void openPopup(LevelCompletePopup* popup);
+
+    // One touch-end log line per level: "<prefix>[%d]->setPosition(Vec2(%.0f,%.0f))".
+    void logTouchEnd(const char* prefix);
+    int logCounter = 1;
+
+private:
+    bool onTouchBegan(engine::Touch* touch, engine::Event* event);
+    void onTouchMoved(engine::Touch* touch, engine::Event* event);
+    void onTouchEnded(engine::Touch* touch, engine::Event* event);
+    void onKeyReleased(int keyCode, engine::Event* event);
+    bool handleHomeButton();
+};

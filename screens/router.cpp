@@ -1,0 +1,35 @@
+#include "screens/router.h"
+
+#include "levels/view1.h"
+#include "screens/level_screen.h"
+#include "screens/loading_screen.h"
+#include "screens/main_screen.h"
+
+using namespace engine;
+
+namespace {
+using SceneFactory = Scene* (*)();
+
+// Level number -> scene factory. Crafts not built yet open nothing.
+const SceneFactory kLevelScenes[10] = {&View1::createScene, nullptr, nullptr, nullptr, nullptr,
+                                       nullptr,             nullptr, nullptr, nullptr, nullptr};
+
+bool replaceWith(Scene* scene, float fadeSeconds) {
+    if (!scene) return false;
+    Director::getInstance()->replaceScene(TransitionFade::create(fadeSeconds, scene));
+    return true;
+}
+} // namespace
+
+Scene* createLevelScene(int level) {
+    if (level < 0 || level >= 10 || !kLevelScenes[level]) return nullptr;
+    return kLevelScenes[level]();
+}
+
+bool openLevel(int level, float fadeSeconds) { return replaceWith(createLevelScene(level), fadeSeconds); }
+
+bool openLevelSelection(float fadeSeconds) { return replaceWith(LevelScreen::createScene(), fadeSeconds); }
+
+bool openLoadingScreen(float fadeSeconds) { return replaceWith(LoadingScreen::createScene(), fadeSeconds); }
+
+bool openMainScreen(float fadeSeconds) { return replaceWith(MainScreen::createScene(), fadeSeconds); }

@@ -1,0 +1,315 @@
+// Checks the built asset folder against assets/manifest.txt and docs/particles.md:
+// every name the game loads exists and is the kind of file its name says, every particle
+// file uses only documented keys and a texture that exists, and pictures keep the
+// geometry the game relies on (scale-2 sizes, the hint pictures' tips at their anchors).
+// Suite names start with "assets" so that `ctest -R assets` selects them.
+#include <gtest/gtest.h>
+#include <spng.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path assetDir = PAPERCRAFT_ASSET_DIR;
+const fs::path sourceDir = PAPERCRAFT_SOURCE_DIR;
+// The game searches the root first, then these folders, for a bare name.
+const std::array<fs::path, 3> searchPaths = {assetDir, assetDir / "images", assetDir / "fonts"};
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+std::vector<std::string> manifestNames() {
+    std::vector<std::string> names;
+    std::istringstream lines(readText(sourceDir / "assets" / "manifest.txt"));
+    for (std::string line; std::getline(lines, line);) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+        if (!line.empty() && line[0] != '#') names.push_back(line);
+    }
+    return names;
+}
+
+std::optional<fs::path> findAsset(const std::string& name) {
+    for (const auto& dir : searchPaths) {
+        if (fs::is_regular_file(dir / name)) return dir / name;
+    }
+    return std::nullopt;
+}
+
+bool startsWith(const std::string& bytes, std::string_view prefix) {
+    return bytes.compare(0, prefix.size(), prefix) == 0;
+}
+
+// True when the file's first bytes are what its extension promises.
+bool looksLike(const std::string& name, const std::string& bytes) {
+    const std::string ext = fs::path(name).extension().string();
+    if (ext == ".png") return startsWith(bytes, "\x89PNG\r\n\x1a\n");
+    if (ext == ".jpg") return startsWith(bytes, "\xff\xd8\xff");
+    if (ext == ".mp3") {
+        return startsWith(bytes, "ID3") ||
+               (bytes.size() > 1 && static_cast<unsigned char>(bytes[0]) == 0xff && (static_cast<unsigned char>(bytes[1]) & 0xe0) == 0xe0);
+    }
+    if (ext == ".plist") return bytes.find("<plist") != std::string::npos && bytes.find("<dict>") != std::string::npos;
+    if (ext == ".TTF") return startsWith(bytes, std::string("\x00\x01\x00\x00", 4)) || startsWith(bytes, "true");
+    return false;
+}
+
+struct PlistEntry {
+    std::string key;
+    std::string type;  // real, integer or string
+    std::string value;
+};
+
+// Reads the key / value pairs of a flat plist dict; an unpaired key yields type "".
+std::vector<PlistEntry> readPlist(const std::string& text) {
+    static const std::regex pair(R"(<key>([^<]*)</key>\s*(?:<(real|integer|string)>([^<]*)</\2>)?)");
+    std::vector<PlistEntry> entries;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), pair); it != std::sregex_iterator(); ++it) {
+        entries.push_back({(*it)[1].str(), (*it)[2].str(), (*it)[3].str()});
+    }
+    return entries;
+}
+
+// Key name -> documented type, from the table in docs/particles.md.
+std::map<std::string, std::string> documentedKeys() {
+    static const std::regex row(R"(^\| `([A-Za-z]+)` \| (real|integer|string) \|)");
+    std::map<std::string, std::string> keys;
+    std::istringstream lines(readText(sourceDir / "docs" / "particles.md"));
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch match;
+        if (std::regex_search(line, match, row)) keys[match[1].str()] = match[2].str();
+    }
+    return keys;
+}
+
+std::vector<fs::path> builtFiles(const fs::path& dir, const std::string& extension) {
+    std::vector<fs::path> files;
+    if (!fs::is_directory(dir)) return files;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (entry.is_regular_file() && entry.path().extension() == extension) files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+struct Size {
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
+uint32_t bigEndian(const std::string& bytes, size_t at, int count) {
+    uint32_t value = 0;
+    for (int i = 0; i < count; ++i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+std::optional<Size> pngSize(const std::string& bytes) {
+    if (bytes.size() < 24 || bytes.compare(12, 4, "IHDR") != 0) return std::nullopt;
+    return Size{bigEndian(bytes, 16, 4), bigEndian(bytes, 20, 4)};
+}
+
+std::optional<Size> jpegSize(const std::string& bytes) {
+    size_t at = 2;
+    while (at + 9 < bytes.size()) {
+        if (static_cast<unsigned char>(bytes[at]) != 0xff) return std::nullopt;
+        const unsigned marker = static_cast<unsigned char>(bytes[at + 1]);
+        const uint32_t length = bigEndian(bytes, at + 2, 2);
+        if (marker == 0xc0 || marker == 0xc1 || marker == 0xc2) {
+            return Size{bigEndian(bytes, at + 7, 2), bigEndian(bytes, at + 5, 2)};
+        }
+        at += 2 + length;
+    }
+    return std::nullopt;
+}
+
+struct Rgba {
+    Size size;
+    std::vector<unsigned char> pixels;
+    unsigned alpha(uint32_t x, uint32_t y) const { return pixels[(static_cast<size_t>(y) * size.width + x) * 4 + 3]; }
+};
+
+std::optional<Rgba> decodePng(const fs::path& path) {
+    const std::string bytes = readText(path);
+    spng_ctx* ctx = spng_ctx_new(0);
+    Rgba image;
+    size_t length = 0;
+    spng_ihdr header{};
+    bool ok = spng_set_png_buffer(ctx, bytes.data(), bytes.size()) == 0 && spng_get_ihdr(ctx, &header) == 0 &&
+              spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &length) == 0;
+    if (ok) {
+        image.size = {header.width, header.height};
+        image.pixels.resize(length);
+        ok = spng_decode_image(ctx, image.pixels.data(), length, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS) == 0;
+    }
+    spng_ctx_free(ctx);
+    if (!ok) return std::nullopt;
+    return image;
+}
+
+TEST(assetsManifest, BuiltFolderHoldsEveryNameOfTheManifestAsTheRightKindOfFile) {
+    const auto names = manifestNames();
+    ASSERT_FALSE(names.empty()) << "assets/manifest.txt lists nothing";
+    std::vector<std::string> missing;
+    for (const auto& name : names) {
+        const auto path = findAsset(name);
+        if (!path) {
+            missing.push_back(name);
+            continue;
+        }
+        EXPECT_TRUE(looksLike(name, readText(*path))) << *path << " is empty or not the kind of file its name says";
+    }
+    EXPECT_TRUE(missing.empty()) << "missing from " << assetDir << ": " << ::testing::PrintToString(missing);
+}
+
+TEST(assetsManifest, ManifestNamesAreUniqueAndOfKnownKinds) {
+    const auto names = manifestNames();
+    const std::set<std::string> unique(names.begin(), names.end());
+    EXPECT_EQ(unique.size(), names.size()) << "a name is listed twice";
+    for (const auto& name : names) {
+        const std::string ext = fs::path(name).extension().string();
+        EXPECT_TRUE(ext == ".png" || ext == ".jpg" || ext == ".mp3" || ext == ".plist" || ext == ".TTF") << name;
+    }
+}
+
+TEST(assetsParticleFiles, UseOnlyDocumentedKeysWithTheirTypesAndABuiltTexture) {
+    const auto keys = documentedKeys();
+    ASSERT_GT(keys.size(), 40u) << "could not read the key table of docs/particles.md";
+    const auto plists = builtFiles(assetDir, ".plist");
+    ASSERT_FALSE(plists.empty());
+    for (const auto& path : plists) {
+        SCOPED_TRACE(path.filename().string());
+        const auto entries = readPlist(readText(path));
+        std::set<std::string> seen;
+        std::string texture;
+        for (const auto& entry : entries) {
+            EXPECT_TRUE(seen.insert(entry.key).second) << "key given twice: " << entry.key;
+            const auto documented = keys.find(entry.key);
+            if (documented == keys.end()) {
+                ADD_FAILURE() << "undocumented key (the engine ignores it): " << entry.key;
+                continue;
+            }
+            EXPECT_FALSE(entry.type.empty()) << entry.key << " has no value element";
+            // A whole number may stand for a real; a string key needs a string.
+            EXPECT_EQ(documented->second == "string", entry.type == "string") << entry.key << " is a " << entry.type;
+            if (entry.key == "textureFileName") texture = entry.value;
+        }
+        ASSERT_FALSE(texture.empty()) << "no textureFileName";
+        EXPECT_TRUE(findAsset(texture).has_value()) << "texture " << texture << " is not in the built folder";
+        EXPECT_EQ(fs::path(texture).extension(), ".png") << texture;
+    }
+}
+
+// The game adds these with auto-remove and never stops them: a duration of -1 (forever)
+// would leave the burst or the ribbons running for the rest of the level.
+TEST(assetsParticleFiles, RewardAndRibbonsEndByThemselvesWithinSeconds) {
+    const std::map<std::string, double> longestDuration = {
+        {"ToolCompleteNew.plist", 1.0}, {"Ribin1.plist", 5.0}, {"Ribin2.plist", 5.0}, {"Ribin3.plist", 5.0}};
+    for (const auto& [name, limit] : longestDuration) {
+        SCOPED_TRACE(name);
+        const auto entries = readPlist(readText(assetDir / name));
+        const auto duration = std::find_if(entries.begin(), entries.end(), [](const PlistEntry& e) { return e.key == "duration"; });
+        ASSERT_NE(duration, entries.end()) << "no duration: the default runs forever";
+        const double seconds = std::stod(duration->value);
+        EXPECT_GT(seconds, 0.0);
+        EXPECT_LE(seconds, limit);
+    }
+}
+
+TEST(assetsPictures, EveryBuiltPictureHasAnEvenPixelSize) {
+    auto pictures = builtFiles(assetDir / "images", ".png");
+    const auto jpegs = builtFiles(assetDir / "images", ".jpg");
+    pictures.insert(pictures.end(), jpegs.begin(), jpegs.end());
+    ASSERT_FALSE(pictures.empty());
+    for (const auto& path : pictures) {
+        const std::string bytes = readText(path);
+        const auto size = path.extension() == ".png" ? pngSize(bytes) : jpegSize(bytes);
+        ASSERT_TRUE(size.has_value()) << path << " has no readable size";
+        EXPECT_TRUE(size->width % 2 == 0 && size->height % 2 == 0 && size->width > 0 && size->height > 0)
+            << path.filename() << " is " << size->width << " x " << size->height << " px, not a scale-2 picture";
+    }
+}
+
+TEST(assetsPictures, PictureSizesTheLayoutAssumes) {
+    struct Case {
+        const char* name;
+        Size pixels;
+    };
+    const Case cases[] = {
+        {"View2_BG.jpg", {2272, 1280}},  // the full design area
+        {"View1_MainPanel.png", {272, 1032}},
+        {"View1_MainPanelBox.png", {200, 200}},
+    };
+    for (const auto& c : cases) {
+        const std::string bytes = readText(assetDir / "images" / c.name);
+        const auto size = fs::path(c.name).extension() == ".png" ? pngSize(bytes) : jpegSize(bytes);
+        ASSERT_TRUE(size.has_value()) << c.name;
+        EXPECT_EQ(size->width, c.pixels.width) << c.name;
+        EXPECT_EQ(size->height, c.pixels.height) << c.name;
+    }
+}
+
+// The hint overlay places the hand and the arrow by their anchors, so the outermost opaque
+// pixel in the pointing direction must be the anchor, within a point.
+TEST(assetsPictures, HintTipsLieAtTheirAnchors) {
+    struct Case {
+        const char* name;
+        double directionX, directionY;  // pointing direction in picture pixels, y down
+        double anchorX, anchorY;        // anchor as the engine gives it, y up
+    };
+    const Case cases[] = {
+        {"hand.png", 1.0, 1.0, 0.85, 0.1},  // down-right at 45 degrees at rotation 0
+        {"ArrowHint.png", 0.0, 1.0, 0.5, 0.0},
+    };
+    constexpr unsigned opaque = 128;
+    constexpr double tolerancePixels = 2.0;  // one design point at scale 2
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto image = decodePng(assetDir / "images" / c.name);
+        ASSERT_TRUE(image.has_value());
+        // Among the opaque pixels farthest along the direction, take the middle one.
+        double best = -1e9;
+        std::vector<std::pair<double, double>> tips;
+        for (uint32_t y = 0; y < image->size.height; ++y) {
+            for (uint32_t x = 0; x < image->size.width; ++x) {
+                if (image->alpha(x, y) < opaque) continue;
+                const double reach = (x + 0.5) * c.directionX + (y + 0.5) * c.directionY;
+                if (reach > best + 0.5) {
+                    tips.clear();
+                    best = reach;
+                }
+                if (reach > best - 0.5) tips.emplace_back(x + 0.5, y + 0.5);
+            }
+        }
+        ASSERT_FALSE(tips.empty());
+        double tipX = 0, tipY = 0;
+        for (const auto& [x, y] : tips) {
+            tipX += x;
+            tipY += y;
+        }
+        tipX /= tips.size();
+        tipY /= tips.size();
+        const double anchorX = c.anchorX * image->size.width;
+        const double anchorY = (1.0 - c.anchorY) * image->size.height;
+        EXPECT_LE(std::hypot(tipX - anchorX, tipY - anchorY), tolerancePixels)
+            << "tip at (" << tipX << ", " << tipY << ") px, anchor at (" << anchorX << ", " << anchorY << ") px";
+    }
+}
+
+}  // namespace

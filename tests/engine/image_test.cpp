@@ -1,0 +1,206 @@
+// Picture decoding and the texture cache: round trips, broken and oversized files, scale
+// of asset and written pictures, reloading rewritten files.
+
+#include "gfx_fixture.h"
+
+#include "engine/sprite.h"
+
+#include <cstdio>
+#include <jpeglib.h>
+
+namespace {
+
+using namespace gfxtest;
+using engine::Image;
+
+std::vector<uint8_t> encodeJpeg(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(w);
+    info.image_height = JDIMENSION(h);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 95, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<uint8_t> row(size_t(w) * 3);
+    for (int x = 0; x < w; ++x) row[size_t(x) * 3] = r, row[size_t(x) * 3 + 1] = g, row[size_t(x) * 3 + 2] = b;
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW p = row.data();
+        jpeg_write_scanlines(&info, &p, 1);
+    }
+    jpeg_finish_compress(&info);
+    std::vector<uint8_t> out(buffer, buffer + size);
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+    return out;
+}
+
+uint32_t crc32(const uint8_t* data, size_t size) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void putBigEndian(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v >> 24), p[1] = uint8_t(v >> 16), p[2] = uint8_t(v >> 8), p[3] = uint8_t(v);
+}
+
+// A valid small PNG whose header claims another size (with a correct CRC), so only the size
+// check can refuse it.
+std::vector<uint8_t> pngClaimingSize(uint32_t w, uint32_t h) {
+    const uint8_t pixel[4] = {1, 2, 3, 4};
+    std::vector<uint8_t> png = engine::encodePNG(1, 1, pixel, false);
+    // Signature (8), IHDR length (4), "IHDR" (4), width, height ... CRC after 13 data bytes.
+    putBigEndian(&png[16], w);
+    putBigEndian(&png[20], h);
+    putBigEndian(&png[29], crc32(&png[12], 17));
+    return png;
+}
+
+TEST(ImageTest, PngRoundTripKeepsEveryPixelAndOrientation) {
+    const int w = 5, h = 3;
+    std::vector<uint8_t> rgba(w * h * 4);
+    for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = uint8_t(i * 7);
+    std::vector<uint8_t> png = engine::encodePNG(w, h, rgba.data(), false);
+    Image decoded = engine::decodeImage(png.data(), png.size());
+    ASSERT_EQ(decoded.width, w);
+    ASSERT_EQ(decoded.height, h);
+    EXPECT_EQ(decoded.rgba, rgba);
+
+    std::vector<uint8_t> flipped = engine::encodePNG(w, h, rgba.data(), true);
+    Image upsideDown = engine::decodePNG(flipped.data(), flipped.size());
+    ASSERT_EQ(upsideDown.height, h);
+    EXPECT_TRUE(std::equal(rgba.begin(), rgba.begin() + w * 4, upsideDown.rgba.end() - w * 4));
+}
+
+TEST(ImageTest, JpegDecodesToOpaqueRgba) {
+    std::vector<uint8_t> jpeg = encodeJpeg(16, 8, 200, 40, 40);
+    Image image = engine::decodeImage(jpeg.data(), jpeg.size());
+    ASSERT_EQ(image.width, 16);
+    ASSERT_EQ(image.height, 8);
+    EXPECT_NEAR(image.rgba[0], 200, 4);
+    EXPECT_NEAR(image.rgba[1], 40, 4);
+    EXPECT_EQ(image.rgba[3], 255);
+}
+
+TEST(ImageTest, CorruptAndTruncatedDataGiveEmptyImages) {
+    const uint8_t pixel[4] = {255, 0, 0, 255};
+    std::vector<uint8_t> png = engine::encodePNG(64, 64, std::vector<uint8_t>(64 * 64 * 4, 200).data(), false);
+    std::vector<uint8_t> jpeg = encodeJpeg(64, 64, 10, 200, 10);
+    std::vector<uint8_t> pngBadCrc = engine::encodePNG(1, 1, pixel, false);
+    pngBadCrc[30] ^= 0xFF;
+    std::vector<uint8_t> jpegGarbage = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x13, 0x37};
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    const std::vector<Case> cases = {
+        {"empty", {}},
+        {"png truncated in the middle", {png.begin(), png.begin() + long(png.size() / 2)}},
+        {"png truncated after the header", {png.begin(), png.begin() + 40}},
+        {"png with a damaged header CRC", pngBadCrc},
+        {"jpeg truncated in the middle", {jpeg.begin(), jpeg.begin() + long(jpeg.size() / 2)}},
+        {"jpeg garbage after the start marker", jpegGarbage},
+        {"neither format", {'G', 'I', 'F', '8', '9', 'a', 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(engine::decodeImage(c.bytes.data(), c.bytes.size()).empty());
+    }
+    EXPECT_TRUE(engine::decodeImage(nullptr, 10).empty());
+}
+
+TEST(ImageTest, OversizedPicturesAreRefusedFromTheirHeader) {
+    EXPECT_TRUE(engine::isImageSizeAccepted(8192, 8192));
+    EXPECT_FALSE(engine::isImageSizeAccepted(8193, 1));
+    EXPECT_FALSE(engine::isImageSizeAccepted(1, 8193));
+    EXPECT_FALSE(engine::isImageSizeAccepted(0, 5));
+
+    for (auto [w, h] : {std::pair<uint32_t, uint32_t>{9000, 1}, {1, 100000}, {0x7FFFFFFF, 0x7FFFFFFF}}) {
+        std::vector<uint8_t> png = pngClaimingSize(w, h);
+        EXPECT_TRUE(engine::decodePNG(png.data(), png.size()).empty()) << w << " x " << h;
+    }
+    std::vector<uint8_t> wideJpeg = encodeJpeg(9000, 1, 0, 0, 0);
+    EXPECT_TRUE(engine::decodeJPEG(wideJpeg.data(), wideJpeg.size()).empty());
+}
+
+TEST(ImageTest, SavePngWritesACompleteFileOrFails) {
+    const uint8_t pixel[4] = {9, 8, 7, 255};
+    const std::string path = (std::filesystem::temp_directory_path() / "papercraft-image-test.png").string();
+    ASSERT_TRUE(engine::savePNG(path, 1, 1, pixel, false));
+    auto bytes = engine::FileUtils::getInstance()->readFileAtPath(path);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(engine::decodePNG(bytes->data(), bytes->size()).rgba, std::vector<uint8_t>(pixel, pixel + 4));
+    std::filesystem::remove(path);
+    EXPECT_FALSE(engine::savePNG("/nonexistent-dir/x.png", 1, 1, pixel, false));
+    EXPECT_FALSE(engine::savePNG(path, 0, 1, pixel, false));
+}
+
+// ---- the texture cache ----
+
+using TextureCacheTest = GfxTest;
+
+TEST_F(TextureCacheTest, LoadsOncePurgesOnlyUnusedAndKeepsNodesTextures) {
+    writeSolidPicture("a.png", 8, 4, kRed);
+    writeSolidPicture("b.png", 8, 4, kGreen);
+    auto* cache = engine::TextureCache::getInstance();
+    engine::Texture2D* a = cache->addImage("a.png");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(cache->addImage("a.png"), a);
+    EXPECT_EQ(a->getContentSize(), engine::Size(4, 2)); // assets are scale 2
+    EXPECT_EQ(a->getPixelsWide(), 8);
+
+    engine::Ref<engine::Sprite> user = engine::Sprite::create("b.png");
+    cache->removeUnusedTextures();
+    EXPECT_EQ(cache->getTextureForKey("a.png"), nullptr);
+    EXPECT_NE(cache->getTextureForKey("b.png"), nullptr);
+    cache->removeAllTextures();
+    EXPECT_EQ(cache->cachedTextureCount(), 0u);
+    // The sprite still shows its picture.
+    ASSERT_NE(user->getTexture(), nullptr);
+    user->setPosition(8, 8);
+    EXPECT_EQ(pixel(drawToTarget(user.get(), 16, 16), 8, 8), kGreen);
+
+    EXPECT_EQ(cache->addImage("missing.png"), nullptr);
+}
+
+TEST_F(TextureCacheTest, BrokenFilesGiveEmptySpritesNotCrashes) {
+    std::vector<uint8_t> jpeg = encodeJpeg(32, 32, 1, 2, 3);
+    writeBytes("cut.jpg", {jpeg.begin(), jpeg.begin() + long(jpeg.size() / 3)});
+    writeBytes("huge.png", pngClaimingSize(20000, 20000));
+    writeBytes("zero.png", {});
+    for (const char* name : {"cut.jpg", "huge.png", "zero.png"}) {
+        SCOPED_TRACE(name);
+        engine::Sprite* sprite = engine::Sprite::create(name);
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(sprite->getTexture(), nullptr);
+        EXPECT_EQ(sprite->getContentSize(), engine::Size(0, 0));
+    }
+}
+
+TEST_F(TextureCacheTest, FullPathLoadsShowTheFileAsItIsNow) {
+    const std::string path = files->getWritablePath() + "ClipName.png";
+    const uint8_t red[4] = {255, 0, 0, 255}, blue[4] = {0, 0, 255, 255};
+    ASSERT_TRUE(engine::savePNG(path, 1, 1, red, false));
+    engine::Sprite* first = engine::Sprite::createWithFullPath(path);
+    ASSERT_TRUE(engine::savePNG(path, 1, 1, blue, false));
+    engine::Sprite* second = engine::Sprite::createWithFullPath(path);
+    first->setScale(8);
+    second->setScale(8);
+    first->setPosition(4, 4);
+    second->setPosition(4, 4);
+    EXPECT_EQ(pixel(drawToTarget(first, 8, 8), 4, 4), kRed);
+    EXPECT_EQ(pixel(drawToTarget(second, 8, 8), 4, 4), kBlue);
+    EXPECT_EQ(second->getContentSize(), engine::Size(1, 1)); // written files are scale 1
+}
+
+} // namespace

@@ -1,0 +1,203 @@
+// Pixel tests of sprites, layers, batching and clipping, drawn into render textures.
+
+#include "gfx_fixture.h"
+
+#include "engine/gradient_layer.h"
+#include "engine/sprite.h"
+
+namespace {
+
+using namespace gfxtest;
+using engine::Sprite;
+using engine::Vec2;
+
+// A 40 x 20 pixel picture (20 x 10 points at scale 2): left half red, right half green, with
+// a blue mark in its top-left 10 x 5 pixels, so position, turns and flips are all visible.
+class SpriteTest : public GfxTest {
+protected:
+    void SetUp() override {
+        GfxTest::SetUp();
+        writePicture("marked.png", 40, 20, [](int x, int y) {
+            if (x < 10 && y < 5) return kBlue;
+            return x < 20 ? kRed : kGreen;
+        });
+    }
+};
+
+TEST_F(SpriteTest, ContentSizeIsPictureSizeInPointsAndAnchorIsCentre) {
+    Sprite* sprite = Sprite::create("marked.png");
+    EXPECT_EQ(sprite->getContentSize(), engine::Size(20, 10));
+    EXPECT_EQ(sprite->getAnchorPoint(), Vec2(0.5f, 0.5f));
+    EXPECT_EQ(sprite->pictureName(), "marked.png");
+    EXPECT_EQ(sprite->className(), "Sprite");
+}
+
+struct PlacementCase {
+    const char* name;
+    std::function<void(Sprite*)> setUp;
+    std::vector<std::pair<Vec2, Rgba>> expected; // render-texture pixel -> colour
+};
+
+TEST_F(SpriteTest, PlacementFollowsAnchorScaleRotationTurnsAndFlips) {
+    // The sprite sits at (32, 32) unless a case moves it; at scale 1 it covers x 22..42, y 27..37.
+    const std::vector<PlacementCase> cases = {
+        {"plain", [](Sprite*) {},
+         {{{25, 32}, kRed}, {{39, 32}, kGreen}, {{24, 36}, kBlue}, {{24, 28}, kRed}, {{20, 32}, kClear}}},
+        {"anchor bottom-left",
+         [](Sprite* s) {
+             s->setAnchorPoint({0, 0});
+             s->setPosition(10, 10);
+         },
+         {{{12, 12}, kRed}, {{28, 12}, kGreen}, {{12, 19}, kBlue}, {{9, 12}, kClear}, {{31, 12}, kClear}}},
+        {"scale 2", [](Sprite* s) { s->setScale(2); },
+         {{{14, 24}, kRed}, {{50, 24}, kGreen}, {{14, 41}, kBlue}, {{11, 32}, kClear}}},
+        {"rotation 90 clockwise", [](Sprite* s) { s->setRotation(90); },
+         {{{32, 40}, kRed}, {{32, 24}, kGreen}, {{36, 41}, kBlue}, {{25, 32}, kClear}}},
+        {"flipped x", [](Sprite* s) { s->setFlippedX(true); },
+         {{{25, 32}, kGreen}, {{39, 32}, kRed}, {{40, 36}, kBlue}}},
+        {"flipped y", [](Sprite* s) { s->setFlippedY(true); },
+         {{{24, 28}, kBlue}, {{24, 36}, kRed}, {{39, 32}, kGreen}}},
+        {"turned 180 about y mirrors left and right", [](Sprite* s) { s->setTurnY(180); },
+         {{{25, 32}, kGreen}, {{39, 32}, kRed}}},
+        {"turned 60 about x halves the height", [](Sprite* s) { s->setTurnX(60); },
+         {{{25, 32}, kRed}, {{25, 36}, kClear}, {{25, 28}, kClear}, {{39, 33}, kGreen}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sprite* sprite = Sprite::create("marked.png");
+        sprite->setPosition(32, 32);
+        c.setUp(sprite);
+        engine::RenderTexture* rt = drawToTarget(sprite);
+        for (const auto& [point, colour] : c.expected)
+            EXPECT_EQ(pixel(rt, int(point.x), int(point.y)), colour) << "at " << point.x << ", " << point.y;
+    }
+}
+
+TEST_F(SpriteTest, OpacityAndTintBlendPremultiplied) {
+    writeSolidPicture("white.png", 8, 8, kWhite);
+    writeSolidPicture("half-red.png", 8, 8, {255, 0, 0, 128});
+
+    // Half-opaque red over opaque blue: red and blue mix half and half, fully opaque.
+    engine::RenderTexture* rt = makeTarget(16, 16);
+    Sprite* faded = Sprite::create("white.png");
+    faded->setColor({255, 0, 0});
+    faded->setOpacity(128);
+    faded->setPosition(8, 8);
+    rt->beginWithClear(0, 0, 1, 1);
+    rt->drawNode(faded);
+    rt->end();
+    EXPECT_TRUE(near(pixel(rt, 8, 8), {128, 0, 127, 255})) << pixel(rt, 8, 8);
+
+    // A half-transparent picture onto transparent: stored premultiplied, alpha 128, not 64.
+    Sprite* translucent = Sprite::create("half-red.png");
+    translucent->setPosition(8, 8);
+    engine::RenderTexture* clear = drawToTarget(translucent, 16, 16);
+    EXPECT_TRUE(near(pixel(clear, 8, 8), {128, 0, 0, 128})) << pixel(clear, 8, 8);
+
+    // Opacity 0 draws nothing at all.
+    faded->setOpacity(0);
+    EXPECT_EQ(pixel(drawToTarget(faded, 16, 16), 8, 8), kClear);
+}
+
+TEST_F(SpriteTest, MissingOrBrokenPicturesGiveAnEmptySprite) {
+    writeBytes("not-a-picture.png", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 1, 2, 3, 4, 5});
+    for (const char* name : {"does-not-exist.png", "not-a-picture.png"}) {
+        SCOPED_TRACE(name);
+        Sprite* sprite = Sprite::create(name);
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(sprite->getTexture(), nullptr);
+        EXPECT_EQ(sprite->getContentSize(), engine::Size(0, 0));
+        sprite->setPosition(32, 32);
+        sprite->setScale(10);
+        engine::RenderTexture* rt = drawToTarget(sprite);
+        EXPECT_EQ(pixel(rt, 32, 32), kClear);
+    }
+}
+
+TEST_F(SpriteTest, ChangingThePictureChangesTheContentSize) {
+    writeSolidPicture("big.png", 60, 40, kWhite);
+    Sprite* sprite = Sprite::create("marked.png");
+    sprite->setTexture("big.png");
+    EXPECT_EQ(sprite->getContentSize(), engine::Size(30, 20));
+    EXPECT_EQ(sprite->pictureName(), "big.png");
+    sprite->setTextureRect(engine::Rect(0, 0, 10, 5));
+    EXPECT_EQ(sprite->getContentSize(), engine::Size(10, 5));
+}
+
+TEST_F(SpriteTest, TextureRectShowsThePartOfThePicture) {
+    Sprite* sprite = Sprite::create("marked.png");
+    sprite->setTextureRect(engine::Rect(10, 0, 10, 10)); // the right half: green
+    sprite->setPosition(32, 32);
+    engine::RenderTexture* rt = drawToTarget(sprite);
+    EXPECT_EQ(pixel(rt, 28, 32), kGreen);
+    EXPECT_EQ(pixel(rt, 36, 32), kGreen);
+    EXPECT_EQ(pixel(rt, 26, 32), kClear);
+}
+
+TEST_F(SpriteTest, SameTextureAndBlendBatchIntoOneDrawCall) {
+    writeSolidPicture("other.png", 4, 4, kWhite);
+    engine::Node* root = engine::Node::create();
+    for (int i = 0; i < 10; ++i) {
+        Sprite* s = Sprite::create("marked.png");
+        s->setPosition(float(5 * i), 10);
+        root->addChild(s);
+    }
+    auto drawCalls = [&] {
+        renderer->beginFrame({1136, 640}, {1136, 640});
+        root->visit(*renderer, engine::Affine::identity(), 1.f);
+        renderer->endFrame();
+        return renderer->drawCallsLastFrame();
+    };
+    drawCalls(); // draws made outside frames (earlier tests) count toward the next frame
+    EXPECT_EQ(drawCalls(), 1u);
+
+    // Alternating textures break every batch; a different blend function too.
+    for (size_t i = 0; i < root->getChildren().size(); i += 2)
+        static_cast<Sprite*>(root->getChildren()[i])->setTexture("other.png");
+    EXPECT_EQ(drawCalls(), 10u);
+    for (size_t i = 0; i < root->getChildren().size(); i += 2) {
+        auto* s = static_cast<Sprite*>(root->getChildren()[i]);
+        s->setTexture("marked.png");
+        s->setBlendFunc(engine::BlendFunc::additive());
+    }
+    EXPECT_EQ(drawCalls(), 10u);
+}
+
+TEST_F(SpriteTest, ClipRectanglesNestAndIntersect) {
+    engine::RenderTexture* rt = makeTarget(32, 32);
+    rt->begin();
+    renderer->pushClip(engine::Rect(4, 4, 20, 20));
+    renderer->pushClip(engine::Rect(10, 0, 30, 30)); // intersects to x 10..24, y 4..24
+    renderer->drawColorRect(engine::Affine::identity(), engine::Rect(0, 0, 32, 32), {1, 1, 1, 1});
+    renderer->popClip();
+    renderer->popClip();
+    rt->end();
+    EXPECT_EQ(pixel(rt, 12, 12), kWhite);
+    EXPECT_EQ(pixel(rt, 6, 12), kClear);
+    EXPECT_EQ(pixel(rt, 12, 2), kClear);
+    EXPECT_EQ(pixel(rt, 26, 12), kClear);
+    // After the pops nothing is clipped.
+    rt->begin();
+    renderer->drawColorRect(engine::Affine::identity(), engine::Rect(0, 0, 32, 32), {0, 0, 1, 1});
+    rt->end();
+    EXPECT_EQ(pixel(rt, 1, 1), kBlue);
+}
+
+TEST_F(SpriteTest, GradientRunsFromStartToEndAlongItsDirection) {
+    auto* gradient = engine::LayerGradient::create({255, 255, 255, 255}, {0, 0, 0, 255}, Vec2(1, 1));
+    ASSERT_NE(gradient, nullptr);
+    gradient->setContentSize({64, 64});
+    engine::RenderTexture* rt = drawToTarget(gradient);
+    const Rgba bottomLeft = pixel(rt, 0, 0), topRight = pixel(rt, 63, 63), centre = pixel(rt, 32, 32);
+    EXPECT_GT(bottomLeft.r, 245);
+    EXPECT_LT(topRight.r, 10);
+    EXPECT_TRUE(near(centre, {128, 128, 128, 255}, 6)) << centre;
+    // Along the other diagonal the colour is the same (the gradient runs along (1, 1)).
+    EXPECT_TRUE(near(pixel(rt, 0, 63), pixel(rt, 63, 0), 4));
+
+    auto* solid = engine::LayerColor::create({0, 0, 255, 255}, 16, 16);
+    EXPECT_EQ(pixel(drawToTarget(solid), 8, 8), kBlue);
+    EXPECT_EQ(pixel(drawToTarget(solid), 20, 20), kClear);
+}
+
+} // namespace

@@ -1,0 +1,191 @@
+#include "engine/store.h"
+
+#include "engine/files.h"
+#include "engine/log.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using engine::UserDefault;
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        std::string tmpl = (fs::temp_directory_path() / "papercraft-store-XXXXXX").string();
+        path = ::mkdtemp(tmpl.data());
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::vector<std::string> listDir(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class StoreTest : public ::testing::Test {
+  protected:
+    void SetUp() override { restart(); }
+    void TearDown() override {
+        store->resetForTests();
+        engine::setLogSink({});
+    }
+    // Drops everything in memory and reopens the store from disk, as a new process would.
+    void restart() { store->resetForTests(dir.path.string()); }
+    fs::path file() const { return dir.path / "settings.json"; }
+
+    UserDefault* store = UserDefault::getInstance();
+    TempDir dir;
+};
+
+TEST_F(StoreTest, ValuesAndTypesSurviveARestart) {
+    EXPECT_FALSE(fs::exists(file())); // nothing written before the first flush
+    store->setBoolForKey("issoundoff", true);
+    store->setIntegerForKey("levelNum0", 1);
+    store->setIntegerForKey("Complete3", -7);
+    store->setFloatForKey("volume", 0.05f);
+    EXPECT_TRUE(store->flush());
+    restart();
+
+    EXPECT_TRUE(store->getBoolForKey("issoundoff"));
+    EXPECT_EQ(store->getIntegerForKey("levelNum0"), 1);
+    EXPECT_EQ(store->getIntegerForKey("Complete3"), -7);
+    EXPECT_FLOAT_EQ(store->getFloatForKey("volume"), 0.05f);
+    EXPECT_EQ(store->keys(), (std::vector<std::string>{"Complete3", "issoundoff", "levelNum0", "volume"}));
+
+    nlohmann::json dump = store->toJson();
+    EXPECT_TRUE(dump["issoundoff"].is_boolean());
+    EXPECT_TRUE(dump["levelNum0"].is_number_integer());
+    EXPECT_TRUE(dump["volume"].is_number_float());
+    EXPECT_EQ(dump["volume"].get<double>(), 0.05); // the float's short form, not 0.0500000007
+    // The atomic write leaves only the store itself.
+    EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"settings.json"});
+}
+
+TEST_F(StoreTest, MissingKeysGiveDefaultsAndTypesConvertLeniently) {
+    EXPECT_FALSE(store->getBoolForKey("levelNum5"));
+    EXPECT_EQ(store->getIntegerForKey("levelNum5"), 0);
+    EXPECT_EQ(store->getFloatForKey("levelNum5"), 0.f);
+    EXPECT_EQ(store->getIntegerForKey("levelNum5", 4), 4);
+    EXPECT_FALSE(store->hasKey("levelNum5"));
+
+    store->setBoolForKey("b", true);
+    store->setIntegerForKey("i", 5);
+    store->setFloatForKey("f", -2.75f);
+    store->setFloatForKey("huge", 1e20f);
+    EXPECT_EQ(store->getIntegerForKey("b"), 1);
+    EXPECT_EQ(store->getFloatForKey("b"), 1.f);
+    EXPECT_TRUE(store->getBoolForKey("i"));
+    EXPECT_EQ(store->getFloatForKey("i"), 5.f);
+    EXPECT_EQ(store->getIntegerForKey("f"), -2);
+    EXPECT_TRUE(store->getBoolForKey("f"));
+    EXPECT_EQ(store->getIntegerForKey("huge"), INT_MAX);
+
+    // A key takes the type of its latest write.
+    store->setIntegerForKey("b", 0);
+    EXPECT_TRUE(store->toJson()["b"].is_number_integer());
+    EXPECT_FALSE(store->getBoolForKey("b"));
+}
+
+TEST_F(StoreTest, UnflushedWritesArePersistedAtTheEndOfAFrame) {
+    store->setIntegerForKey("levelNum1", 1);
+    restart(); // a crash before the frame ended
+    EXPECT_EQ(store->getIntegerForKey("levelNum1"), 0);
+
+    store->setIntegerForKey("levelNum1", 1);
+    store->persistIfDirty();
+    restart();
+    EXPECT_EQ(store->getIntegerForKey("levelNum1"), 1);
+}
+
+TEST_F(StoreTest, AFailedWriteIsReportedAndRetriedOnlyAfterTheNextChange) {
+    store->resetForTests((dir.path / "missing").string());
+    int logged = 0;
+    engine::setLogSink([&](engine::LogLevel, const std::string&) { ++logged; });
+    store->setIntegerForKey("levelNum2", 1);
+    EXPECT_FALSE(store->flush());
+    int afterFlush = logged;
+    EXPECT_GE(afterFlush, 1);
+    for (int frame = 0; frame < 10; ++frame)
+        store->persistIfDirty();
+    EXPECT_EQ(logged, afterFlush); // no log line per frame
+
+    fs::create_directories(dir.path / "missing");
+    store->setIntegerForKey("levelNum3", 1);
+    store->persistIfDirty();
+    store->resetForTests((dir.path / "missing").string());
+    EXPECT_EQ(store->getIntegerForKey("levelNum2"), 1); // the earlier change was kept pending
+    EXPECT_EQ(store->getIntegerForKey("levelNum3"), 1);
+}
+
+TEST_F(StoreTest, ACorruptFileIsKeptAsideAndTheStoreStartsEmpty) {
+    const std::string corrupt[] = {"{\"levelNum0\": 1,", "[1, 2]", "", "\"text\"", std::string("\0\xff", 2)};
+    int n = 0;
+    for (const std::string& content : corrupt) {
+        SCOPED_TRACE("content: " + content);
+        ++n;
+        std::ofstream(file(), std::ios::binary) << content;
+        restart();
+        int logged = 0;
+        engine::setLogSink([&](engine::LogLevel, const std::string&) { ++logged; });
+        EXPECT_EQ(store->getIntegerForKey("levelNum0"), 0);
+        EXPECT_TRUE(store->keys().empty());
+        EXPECT_GE(logged, 1);
+        engine::setLogSink({});
+        fs::path aside = dir.path / ("settings.json.corrupt-" + std::to_string(n));
+        ASSERT_TRUE(fs::exists(aside));
+        EXPECT_EQ(readText(aside), content);
+        EXPECT_FALSE(fs::exists(file()));
+    }
+    // The next write makes a good store again.
+    store->setBoolForKey("issoundoff", true);
+    ASSERT_TRUE(store->flush());
+    restart();
+    EXPECT_TRUE(store->getBoolForKey("issoundoff"));
+}
+
+TEST_F(StoreTest, UnsupportedValuesInTheFileAreSkipped) {
+    std::ofstream(file()) << R"({"levelNum0": 1, "name": "x", "list": [1], "none": null, "big": 99999999999,
+                                "half": 0.5, "issoundoff": false})";
+    restart();
+    EXPECT_EQ(store->keys(), (std::vector<std::string>{"big", "half", "issoundoff", "levelNum0"}));
+    EXPECT_EQ(store->getIntegerForKey("levelNum0"), 1);
+    EXPECT_EQ(store->getFloatForKey("half"), 0.5f);
+    EXPECT_TRUE(fs::exists(file())); // not moved aside
+}
+
+TEST_F(StoreTest, SetJsonValueStoresByJsonTypeAndFlushes) {
+    EXPECT_TRUE(store->setJsonValue("levelNum4", 1));
+    EXPECT_TRUE(store->setJsonValue("issoundoff", true));
+    EXPECT_TRUE(store->setJsonValue("volume", 0.25));
+    EXPECT_FALSE(store->setJsonValue("bad", "text"));
+    EXPECT_FALSE(store->setJsonValue("bad", nlohmann::json::array()));
+    EXPECT_FALSE(store->setJsonValue("bad", 99999999999LL));
+    EXPECT_FALSE(store->setJsonValue("bad", 1e300));
+    restart(); // no persistIfDirty: set flushed by itself
+    nlohmann::json dump = store->toJson();
+    EXPECT_EQ(dump, nlohmann::json::parse(R"({"levelNum4": 1, "issoundoff": true, "volume": 0.25})"));
+    EXPECT_TRUE(dump["levelNum4"].is_number_integer());
+}
+
+} // namespace
