@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -62,6 +63,13 @@ bool hasDisplay() {
     return false;
 }
 
+// SDL falls back to a driver without a window when the display named by DISPLAY cannot be
+// reached; a run that asked for a window then has no display.
+bool fellBackToNoWindow() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
 // Opens the view. The engine's own log lines of a failed attempt are held back so that a
 // missing display is reported in exactly one line.
 std::unique_ptr<engine::GLView> openView(const DesktopOptions& options) {
@@ -78,6 +86,7 @@ std::unique_ptr<engine::GLView> openView(const DesktopOptions& options) {
     viewOptions.fullscreen = options.fullscreen;
     std::unique_ptr<engine::GLView> view = engine::GLView::create(viewOptions);
     engine::setLogSink({});
+    if (view && !options.headless && !std::getenv("SDL_VIDEODRIVER") && fellBackToNoWindow()) view.reset();
     if (!view && !options.headless) {
         std::fprintf(stderr, "%s\n", kNoDisplayLine);
         return nullptr;

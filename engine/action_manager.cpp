@@ -37,7 +37,8 @@ ActionManager::~ActionManager() {
             if (slot.action) slot.action->release();
         delete e;
     }
-    for (Action* a : removed) a->release();
+    for (Action* a : removed)
+        a->release();
 }
 
 ActionManager::Entry* ActionManager::findEntry(const Node* target) const {
@@ -48,8 +49,10 @@ ActionManager::Entry* ActionManager::findEntry(const Node* target) const {
 
 void ActionManager::discard(Action* action) {
     action->stop();
-    if (updating_) removed_.push_back(action);
-    else action->release();
+    if (updating_)
+        removed_.push_back(action);
+    else
+        action->release();
 }
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
@@ -111,7 +114,8 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
         delete e;
     }
     // Stopping and releasing may free other nodes, which come back here: the entry is settled first.
-    for (Action* a : taken) discard(a);
+    for (Action* a : taken)
+        discard(a);
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
@@ -171,7 +175,8 @@ void ActionManager::sweep() {
     updating_ = false;
     for (Entry* e : entries_) {
         std::erase_if(e->slots, [](const Entry::Slot& s) { return s.action == nullptr; });
-        for (auto& slot : e->slots) slot.fresh = false;
+        for (auto& slot : e->slots)
+            slot.fresh = false;
     }
     std::erase_if(entries_, [](Entry* e) {
         if (!e->slots.empty()) return false;
@@ -181,7 +186,8 @@ void ActionManager::sweep() {
     // Releasing may free actions that hold nodes, whose destructors call back in: done last.
     std::vector<Action*> removed;
     removed.swap(removed_);
-    for (Action* a : removed) a->release();
+    for (Action* a : removed)
+        a->release();
 }
 
 } // namespace engine

@@ -22,8 +22,12 @@ template <class T> T* handOver(T* object) {
 }
 
 // Interpolates a to b; t == 1 gives b exactly (t may leave [0, 1] under an easing).
-float lerp(float a, float b, float t) { return t == 1.f ? b : a + (b - a) * t; }
-Vec2 lerp(Vec2 a, Vec2 b, float t) { return t == 1.f ? b : a + (b - a) * t; }
+float lerp(float a, float b, float t) {
+    return t == 1.f ? b : a + (b - a) * t;
+}
+Vec2 lerp(Vec2 a, Vec2 b, float t) {
+    return t == 1.f ? b : a + (b - a) * t;
+}
 
 // Steps a child of a composite by dt. Returns the part of dt the child did not use once it
 // is done (instants use none of it), or a negative value while it still runs.
@@ -37,14 +41,18 @@ double stepChild(FiniteTimeAction* child, double dt) {
 }
 
 // A child that takes time is not stepped by a zero remainder: it starts moving next step.
-bool waitsForTime(const FiniteTimeAction* child, double time) { return time <= 0 && child->getDuration() > 0; }
+bool waitsForTime(const FiniteTimeAction* child, double time) {
+    return time <= 0 && child->getDuration() > 0;
+}
 
 std::vector<Ref<FiniteTimeAction>> collect(const std::vector<FiniteTimeAction*>& actions, const char* kind) {
     std::vector<Ref<FiniteTimeAction>> out;
     out.reserve(actions.size());
     for (FiniteTimeAction* a : actions) {
-        if (a) out.emplace_back(a);
-        else logWarning("%s: a null action was left out", kind);
+        if (a)
+            out.emplace_back(a);
+        else
+            logWarning("%s: a null action was left out", kind);
     }
     return out;
 }
@@ -52,7 +60,8 @@ std::vector<Ref<FiniteTimeAction>> collect(const std::vector<FiniteTimeAction*>&
 std::vector<Ref<FiniteTimeAction>> cloneAll(const std::vector<Ref<FiniteTimeAction>>& actions) {
     std::vector<Ref<FiniteTimeAction>> out;
     out.reserve(actions.size());
-    for (const auto& a : actions) out.emplace_back(a->clone());
+    for (const auto& a : actions)
+        out.emplace_back(a->clone());
     return out;
 }
 
@@ -66,8 +75,12 @@ float sanitizeRate(float rate, const char* kind) {
 
 // ---------------------------------------------------------------- MoveTo / MoveBy
 
-MoveTo* MoveTo::create(float duration, Vec2 position) { return handOver(new MoveTo(duration, position)); }
-MoveTo* MoveTo::clone() const { return create(duration_, end_); }
+MoveTo* MoveTo::create(float duration, Vec2 position) {
+    return handOver(new MoveTo(duration, position));
+}
+MoveTo* MoveTo::clone() const {
+    return create(duration_, end_);
+}
 
 void MoveTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -78,8 +91,12 @@ void MoveTo::update(float t) {
     if (target_) target_->setPosition(lerp(start_, end_, t));
 }
 
-MoveBy* MoveBy::create(float duration, Vec2 delta) { return handOver(new MoveBy(duration, delta)); }
-MoveBy* MoveBy::clone() const { return create(duration_, delta_); }
+MoveBy* MoveBy::create(float duration, Vec2 delta) {
+    return handOver(new MoveBy(duration, delta));
+}
+MoveBy* MoveBy::clone() const {
+    return create(duration_, delta_);
+}
 
 void MoveBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -100,7 +117,9 @@ void MoveBy::update(float t) {
 ScaleTo* ScaleTo::create(float duration, float scaleX, float scaleY) {
     return handOver(new ScaleTo(duration, scaleX, scaleY));
 }
-ScaleTo* ScaleTo::clone() const { return create(duration_, endX_, endY_); }
+ScaleTo* ScaleTo::clone() const {
+    return create(duration_, endX_, endY_);
+}
 
 void ScaleTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -115,7 +134,9 @@ void ScaleTo::update(float t) {
 ScaleBy* ScaleBy::create(float duration, float factorX, float factorY) {
     return handOver(new ScaleBy(duration, factorX, factorY));
 }
-ScaleBy* ScaleBy::clone() const { return create(duration_, factorX_, factorY_); }
+ScaleBy* ScaleBy::clone() const {
+    return create(duration_, factorX_, factorY_);
+}
 
 void ScaleBy::startWithTarget(Node* target) {
     ScaleTo::startWithTarget(target);
@@ -131,7 +152,9 @@ RotateTo* RotateTo::create(float duration, float degrees) {
 RotateTo* RotateTo::createWithTurns(float duration, float turnX, float turnY) {
     return handOver(new RotateTo(duration, true, turnX, turnY));
 }
-RotateTo* RotateTo::clone() const { return handOver(new RotateTo(duration_, turns_, endA_, endB_)); }
+RotateTo* RotateTo::clone() const {
+    return handOver(new RotateTo(duration_, turns_, endA_, endB_));
+}
 
 void RotateTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -149,8 +172,12 @@ void RotateTo::update(float t) {
     }
 }
 
-RotateBy* RotateBy::create(float duration, float degrees) { return handOver(new RotateBy(duration, degrees)); }
-RotateBy* RotateBy::clone() const { return create(duration_, delta_); }
+RotateBy* RotateBy::create(float duration, float degrees) {
+    return handOver(new RotateBy(duration, degrees));
+}
+RotateBy* RotateBy::clone() const {
+    return create(duration_, delta_);
+}
 
 void RotateBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -163,8 +190,12 @@ void RotateBy::update(float t) {
 
 // ---------------------------------------------------------------- fades
 
-FadeTo* FadeTo::create(float duration, uint8_t opacity) { return handOver(new FadeTo(duration, opacity)); }
-FadeTo* FadeTo::clone() const { return create(duration_, end_); }
+FadeTo* FadeTo::create(float duration, uint8_t opacity) {
+    return handOver(new FadeTo(duration, opacity));
+}
+FadeTo* FadeTo::clone() const {
+    return create(duration_, end_);
+}
 
 void FadeTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -177,15 +208,27 @@ void FadeTo::update(float t) {
     target_->setOpacity(static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L)));
 }
 
-FadeIn* FadeIn::create(float duration) { return handOver(new FadeIn(duration)); }
-FadeIn* FadeIn::clone() const { return create(duration_); }
-FadeOut* FadeOut::create(float duration) { return handOver(new FadeOut(duration)); }
-FadeOut* FadeOut::clone() const { return create(duration_); }
+FadeIn* FadeIn::create(float duration) {
+    return handOver(new FadeIn(duration));
+}
+FadeIn* FadeIn::clone() const {
+    return create(duration_);
+}
+FadeOut* FadeOut::create(float duration) {
+    return handOver(new FadeOut(duration));
+}
+FadeOut* FadeOut::clone() const {
+    return create(duration_);
+}
 
 // ---------------------------------------------------------------- Blink
 
-Blink* Blink::create(float duration, unsigned times) { return handOver(new Blink(duration, times)); }
-Blink* Blink::clone() const { return create(duration_, times_); }
+Blink* Blink::create(float duration, unsigned times) {
+    return handOver(new Blink(duration, times));
+}
+Blink* Blink::clone() const {
+    return create(duration_, times_);
+}
 
 void Blink::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -213,7 +256,9 @@ void Blink::update(float t) {
 JumpBy* JumpBy::create(float duration, Vec2 delta, float height, unsigned jumps) {
     return handOver(new JumpBy(duration, delta, height, jumps));
 }
-JumpBy* JumpBy::clone() const { return create(duration_, delta_, height_, jumps_); }
+JumpBy* JumpBy::clone() const {
+    return create(duration_, delta_, height_, jumps_);
+}
 
 void JumpBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -239,7 +284,9 @@ void JumpBy::update(float t) {
 JumpTo* JumpTo::create(float duration, Vec2 position, float height, unsigned jumps) {
     return handOver(new JumpTo(duration, position, height, jumps));
 }
-JumpTo* JumpTo::clone() const { return create(duration_, end_, height_, jumps_); }
+JumpTo* JumpTo::clone() const {
+    return create(duration_, end_, height_, jumps_);
+}
 
 void JumpTo::startWithTarget(Node* target) {
     JumpBy::startWithTarget(target);
@@ -258,43 +305,71 @@ void JumpTo::update(float t) {
 
 // ---------------------------------------------------------------- DelayTime
 
-DelayTime* DelayTime::create(float duration) { return handOver(new DelayTime(duration)); }
-DelayTime* DelayTime::clone() const { return create(duration_); }
+DelayTime* DelayTime::create(float duration) {
+    return handOver(new DelayTime(duration));
+}
+DelayTime* DelayTime::clone() const {
+    return create(duration_);
+}
 
 // ---------------------------------------------------------------- instants
 
-Place* Place::create(Vec2 position) { return handOver(new Place(position)); }
-Place* Place::clone() const { return create(position_); }
+Place* Place::create(Vec2 position) {
+    return handOver(new Place(position));
+}
+Place* Place::clone() const {
+    return create(position_);
+}
 void Place::execute() {
     if (target_) target_->setPosition(position_);
 }
 
-Show* Show::create() { return handOver(new Show()); }
-Show* Show::clone() const { return create(); }
+Show* Show::create() {
+    return handOver(new Show());
+}
+Show* Show::clone() const {
+    return create();
+}
 void Show::execute() {
     if (target_) target_->setVisible(true);
 }
 
-Hide* Hide::create() { return handOver(new Hide()); }
-Hide* Hide::clone() const { return create(); }
+Hide* Hide::create() {
+    return handOver(new Hide());
+}
+Hide* Hide::clone() const {
+    return create();
+}
 void Hide::execute() {
     if (target_) target_->setVisible(false);
 }
 
-ToggleVisibility* ToggleVisibility::create() { return handOver(new ToggleVisibility()); }
-ToggleVisibility* ToggleVisibility::clone() const { return create(); }
+ToggleVisibility* ToggleVisibility::create() {
+    return handOver(new ToggleVisibility());
+}
+ToggleVisibility* ToggleVisibility::clone() const {
+    return create();
+}
 void ToggleVisibility::execute() {
     if (target_) target_->setVisible(!target_->isVisible());
 }
 
-RemoveSelf* RemoveSelf::create() { return handOver(new RemoveSelf()); }
-RemoveSelf* RemoveSelf::clone() const { return create(); }
+RemoveSelf* RemoveSelf::create() {
+    return handOver(new RemoveSelf());
+}
+RemoveSelf* RemoveSelf::clone() const {
+    return create();
+}
 void RemoveSelf::execute() {
     if (target_) target_->removeFromParent(true);
 }
 
-CallFunc* CallFunc::create(std::function<void()> function) { return handOver(new CallFunc(std::move(function))); }
-CallFunc* CallFunc::clone() const { return create(function_); }
+CallFunc* CallFunc::create(std::function<void()> function) {
+    return handOver(new CallFunc(std::move(function)));
+}
+CallFunc* CallFunc::clone() const {
+    return create(function_);
+}
 void CallFunc::execute() {
     // A copy: the call-back may stop this action, and the stored function must outlive the call.
     std::function<void()> function = function_;
@@ -303,7 +378,8 @@ void CallFunc::execute() {
 
 // ---------------------------------------------------------------- CompositeAction
 
-CompositeAction::CompositeAction(double duration) : ActionInterval(static_cast<float>(duration)), total_(duration) {}
+CompositeAction::CompositeAction(double duration)
+    : ActionInterval(static_cast<float>(duration)), total_(duration) {}
 
 void CompositeAction::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -324,11 +400,14 @@ void CompositeAction::update(float t) {
 Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
     auto list = collect(actions, "Sequence");
     double total = 0;
-    for (const auto& a : list) total += a->getDuration();
+    for (const auto& a : list)
+        total += a->getDuration();
     return handOver(new Sequence(std::move(list), total));
 }
 
-Sequence* Sequence::clone() const { return handOver(new Sequence(cloneAll(actions_), total_)); }
+Sequence* Sequence::clone() const {
+    return handOver(new Sequence(cloneAll(actions_), total_));
+}
 
 void Sequence::startWithTarget(Node* target) {
     CompositeAction::startWithTarget(target);
@@ -372,11 +451,14 @@ double Sequence::advance(double dt) {
 Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
     auto list = collect(actions, "Spawn");
     double longest = 0;
-    for (const auto& a : list) longest = std::max(longest, static_cast<double>(a->getDuration()));
+    for (const auto& a : list)
+        longest = std::max(longest, static_cast<double>(a->getDuration()));
     return handOver(new Spawn(std::move(list), longest));
 }
 
-Spawn* Spawn::clone() const { return handOver(new Spawn(cloneAll(actions_), total_)); }
+Spawn* Spawn::clone() const {
+    return handOver(new Spawn(cloneAll(actions_), total_));
+}
 
 void Spawn::startWithTarget(Node* target) {
     CompositeAction::startWithTarget(target);
@@ -400,7 +482,8 @@ double Spawn::advance(double dt) {
     const unsigned run = run_;
     if (!childrenStarted_) {
         childrenStarted_ = true;
-        for (auto& a : actions_) a->startWithTarget(target_);
+        for (auto& a : actions_)
+            a->startWithTarget(target_);
     }
     if (waitsForTime(this, dt)) return -1;
     bool allDone = true;
@@ -437,7 +520,9 @@ Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
     return handOver(new Repeat(action, times, false));
 }
 
-Repeat* Repeat::clone() const { return handOver(new Repeat(inner_->clone(), times_, forever_)); }
+Repeat* Repeat::clone() const {
+    return handOver(new Repeat(inner_->clone(), times_, forever_));
+}
 
 void Repeat::startWithTarget(Node* target) {
     CompositeAction::startWithTarget(target);
@@ -460,7 +545,7 @@ double Repeat::advance(double dt) {
     double time = dt;
     unsigned thisStep = 0;
     while (forever_ || count_ < times_) {
-        
+        if (thisStep == kMaxRepetitionsPerStep) return -1;
         if (!innerStarted_) {
             innerStarted_ = true;
             inner_->startWithTarget(target_);
@@ -486,7 +571,9 @@ RepeatForever* RepeatForever::create(FiniteTimeAction* action) {
     return handOver(new RepeatForever(action));
 }
 
-RepeatForever* RepeatForever::clone() const { return handOver(new RepeatForever(inner_->clone())); }
+RepeatForever* RepeatForever::clone() const {
+    return handOver(new RepeatForever(inner_->clone()));
+}
 
 // ---------------------------------------------------------------- TargetedAction
 
@@ -549,7 +636,9 @@ void ActionEase::stop() {
     ActionInterval::stop();
 }
 
-void ActionEase::update(float t) { inner_->update(ease(t)); }
+void ActionEase::update(float t) {
+    inner_->update(ease(t));
+}
 
 EaseBackOut* EaseBackOut::create(ActionInterval* action) {
     if (!action) {
@@ -558,7 +647,9 @@ EaseBackOut* EaseBackOut::create(ActionInterval* action) {
     }
     return handOver(new EaseBackOut(action));
 }
-EaseBackOut* EaseBackOut::clone() const { return create(inner_->clone()); }
+EaseBackOut* EaseBackOut::clone() const {
+    return create(inner_->clone());
+}
 
 float EaseBackOut::ease(float t) const {
     if (t <= 0) return 0;
@@ -574,7 +665,9 @@ EaseIn* EaseIn::create(ActionInterval* action, float rate) {
     }
     return handOver(new EaseIn(action, sanitizeRate(rate, "EaseIn")));
 }
-EaseIn* EaseIn::clone() const { return create(inner_->clone(), rate_); }
+EaseIn* EaseIn::clone() const {
+    return create(inner_->clone(), rate_);
+}
 
 float EaseIn::ease(float t) const {
     if (t <= 0) return 0;
@@ -589,7 +682,9 @@ EaseOut* EaseOut::create(ActionInterval* action, float rate) {
     }
     return handOver(new EaseOut(action, sanitizeRate(rate, "EaseOut")));
 }
-EaseOut* EaseOut::clone() const { return create(inner_->clone(), rate_); }
+EaseOut* EaseOut::clone() const {
+    return create(inner_->clone(), rate_);
+}
 
 float EaseOut::ease(float t) const {
     if (t <= 0) return 0;
@@ -604,7 +699,9 @@ EaseInOut* EaseInOut::create(ActionInterval* action, float rate) {
     }
     return handOver(new EaseInOut(action, sanitizeRate(rate, "EaseInOut")));
 }
-EaseInOut* EaseInOut::clone() const { return create(inner_->clone(), rate_); }
+EaseInOut* EaseInOut::clone() const {
+    return create(inner_->clone(), rate_);
+}
 
 float EaseInOut::ease(float t) const {
     if (t <= 0) return 0;

@@ -24,7 +24,9 @@ Animate* Animate::create(Animation* animation) {
     return action;
 }
 
-Animate* Animate::clone() const { return create(animation_.get()); }
+Animate* Animate::clone() const {
+    return create(animation_.get());
+}
 
 void Animate::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);

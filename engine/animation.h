@@ -10,7 +10,7 @@
 namespace engine {
 
 class Animation : public Object {
-public:
+  public:
     // Held by the autorelease pool until the end of the frame.
     static Animation* createWithFiles(std::vector<std::string> files, float delayPerFrame);
     const std::vector<std::string>& getFiles() const { return files_; }
@@ -18,8 +18,9 @@ public:
     // Frames x delay.
     float getDuration() const { return delay_ * float(files_.size()); }
 
-private:
-    Animation(std::vector<std::string> files, float delay) : files_(std::move(files)), delay_(delay < 0 ? 0 : delay) {}
+  private:
+    Animation(std::vector<std::string> files, float delay)
+        : files_(std::move(files)), delay_(delay < 0 ? 0 : delay) {}
     std::vector<std::string> files_;
     float delay_;
 };
@@ -27,14 +28,14 @@ private:
 // Runs an Animation on a Sprite: at each frame boundary the sprite shows the next file
 // (Sprite::setTexture). A target that is not a sprite is left alone.
 class Animate : public ActionInterval {
-public:
+  public:
     static Animate* create(Animation* animation);
     Animate* clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
     Animation* getAnimation() const { return animation_.get(); }
 
-private:
+  private:
     explicit Animate(Animation* animation);
     Ref<Animation> animation_;
     int shownFrame_ = -1;

@@ -73,16 +73,24 @@ struct VerbInfo {
 };
 
 constexpr VerbInfo kVerbs[] = {
-    {"wait", Op::Wait, nullptr},          {"tap", Op::Tap, nullptr},
-    {"press", Op::Press, nullptr},        {"move", Op::Move, nullptr},
-    {"release", Op::Release, nullptr},    {"drag", Op::Drag, "seconds"},
-    {"key", Op::Key, nullptr},            {"answer", Op::Answer, nullptr},
-    {"until", Op::Until, "timeout"},      {"expect", Op::Expect, nullptr},
-    {"set", Op::Set, "value"},            {"dump", Op::Dump, nullptr},
+    {"wait", Op::Wait, nullptr},
+    {"tap", Op::Tap, nullptr},
+    {"press", Op::Press, nullptr},
+    {"move", Op::Move, nullptr},
+    {"release", Op::Release, nullptr},
+    {"drag", Op::Drag, "seconds"},
+    {"key", Op::Key, nullptr},
+    {"answer", Op::Answer, nullptr},
+    {"until", Op::Until, "timeout"},
+    {"expect", Op::Expect, nullptr},
+    {"set", Op::Set, "value"},
+    {"dump", Op::Dump, nullptr},
     {"screenshot", Op::Screenshot, nullptr},
 };
 
-std::string jsonQuoted(const std::string& s) { return json(s).dump(); }
+std::string jsonQuoted(const std::string& s) {
+    return json(s).dump();
+}
 
 std::string formatSeconds(double s) {
     char buffer[32];
@@ -100,9 +108,13 @@ std::string parseSeconds(const json& v, const char* what, double& out) {
     return {};
 }
 
-bool isPair(const json& v) { return v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number(); }
+bool isPair(const json& v) {
+    return v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number();
+}
 
-Vec2 pairToVec(const json& v) { return {v[0].get<float>(), v[1].get<float>()}; }
+Vec2 pairToVec(const json& v) {
+    return {v[0].get<float>(), v[1].get<float>()};
+}
 
 std::string parseTarget(const json& v, Target& out) {
     if (v.is_string()) {
@@ -118,7 +130,8 @@ std::string parseTarget(const json& v, Target& out) {
     }
     if (v.is_object()) {
         for (const auto& [key, member] : v.items())
-            if (key != "node" && key != "offset") return "unknown member " + jsonQuoted(key) + " in a node target";
+            if (key != "node" && key != "offset")
+                return "unknown member " + jsonQuoted(key) + " in a node target";
         if (!v.contains("node") || !v["node"].is_string() || v["node"].get<std::string>().empty())
             return "a node target needs \"node\": NAME";
         out.isNode = true;
@@ -146,25 +159,38 @@ std::string parseCondition(const json& v, Condition& out) {
             return {};
         };
         std::string error;
-        if (key == "scene") error = needString(out.scene);
-        else if (key == "node") error = needString(out.node);
-        else if (key == "setting") error = needString(out.setting);
-        else if (key == "global") error = needString(out.global);
-        else if (key == "file") error = needString(out.file);
-        else if (key == "visible") error = needBool(out.visible);
-        else if (key == "exists") error = needBool(out.exists);
-        else if (key == "alert") error = needBool(out.alert);
+        if (key == "scene")
+            error = needString(out.scene);
+        else if (key == "node")
+            error = needString(out.node);
+        else if (key == "setting")
+            error = needString(out.setting);
+        else if (key == "global")
+            error = needString(out.global);
+        else if (key == "file")
+            error = needString(out.file);
+        else if (key == "visible")
+            error = needBool(out.visible);
+        else if (key == "exists")
+            error = needBool(out.exists);
+        else if (key == "alert")
+            error = needBool(out.alert);
         else if (key == "opacity" || key == "tag") {
-            if (!member.is_number()) error = jsonQuoted(key) + " must be a number";
-            else (key == "opacity" ? out.opacity : out.tag) = member;
-        } else if (key == "equals") out.equals = member;
-        else error = "unknown condition member " + jsonQuoted(key);
+            if (!member.is_number())
+                error = jsonQuoted(key) + " must be a number";
+            else
+                (key == "opacity" ? out.opacity : out.tag) = member;
+        } else if (key == "equals")
+            out.equals = member;
+        else
+            error = "unknown condition member " + jsonQuoted(key);
         if (!error.empty()) return error;
     }
     if (!out.node && (out.visible || out.exists || out.opacity || out.tag))
         return "\"visible\", \"opacity\", \"tag\" and \"exists\" need \"node\": NAME";
     if (out.setting && out.global) return "\"setting\" and \"global\" cannot share one \"equals\"";
-    if ((out.setting || out.global) && !out.equals) return "\"setting\" and \"global\" need \"equals\": VALUE";
+    if ((out.setting || out.global) && !out.equals)
+        return "\"setting\" and \"global\" need \"equals\": VALUE";
     if (out.equals && !out.setting && !out.global) return "\"equals\" needs \"setting\" or \"global\"";
     if (out.file && !FileUtils::isSafeRelativeName(*out.file))
         return "\"file\" must be a name inside the writable directory";
@@ -176,7 +202,9 @@ std::string parseCommand(const json& object, Command& out) {
     const VerbInfo* verb = nullptr;
     for (const VerbInfo& info : kVerbs) {
         if (!object.contains(info.name)) continue;
-        if (verb) return std::string("one line holds two commands, \"") + verb->name + "\" and \"" + info.name + "\"";
+        if (verb)
+            return std::string("one line holds two commands, \"") + verb->name + "\" and \"" + info.name +
+                   "\"";
         verb = &info;
     }
     if (!verb) {
@@ -197,11 +225,14 @@ std::string parseCommand(const json& object, Command& out) {
         return {};
     };
     switch (out.op) {
-    case Op::Wait: return parseSeconds(arg, "\"wait\"", out.seconds);
+    case Op::Wait:
+        return parseSeconds(arg, "\"wait\"", out.seconds);
     case Op::Tap:
     case Op::Press:
     case Op::Move:
-    case Op::Release: out.targets.resize(1); return parseTarget(arg, out.targets[0]);
+    case Op::Release:
+        out.targets.resize(1);
+        return parseTarget(arg, out.targets[0]);
     case Op::Drag: {
         if (!arg.is_array() || arg.size() < 2) return "\"drag\" needs a list of at least two targets";
         // A bare [x, y] would read as two targets; say what was meant.
@@ -225,18 +256,21 @@ std::string parseCommand(const json& object, Command& out) {
     case Op::Until:
         out.seconds = AutomationDriver::kDefaultUntilTimeout;
         if (object.contains("timeout"))
-            if (std::string error = parseSeconds(object["timeout"], "\"timeout\"", out.seconds); !error.empty())
+            if (std::string error = parseSeconds(object["timeout"], "\"timeout\"", out.seconds);
+                !error.empty())
                 return error;
         return parseCondition(arg, out.condition);
-    case Op::Expect: return parseCondition(arg, out.condition);
+    case Op::Expect:
+        return parseCondition(arg, out.condition);
     case Op::Set: {
         if (!arg.is_string() || arg.get<std::string>().empty()) return "\"set\" needs a settings key";
         out.text = arg.get<std::string>();
         if (!object.contains("value")) return "\"set\" needs \"value\": true, false or a number";
         const json& value = object["value"];
         if (value.is_number_integer()) {
-            bool fits = value.is_number_unsigned() ? value.get<uint64_t>() <= static_cast<uint64_t>(INT_MAX)
-                                                   : value.get<int64_t>() >= INT_MIN && value.get<int64_t>() <= INT_MAX;
+            bool fits = value.is_number_unsigned()
+                            ? value.get<uint64_t>() <= static_cast<uint64_t>(INT_MAX)
+                            : value.get<int64_t>() >= INT_MIN && value.get<int64_t>() <= INT_MAX;
             if (!fits) return "\"value\" is out of the range of an int setting";
         } else if (value.is_number_float()) {
             if (!std::isfinite(static_cast<float>(value.get<double>())))
@@ -248,7 +282,8 @@ std::string parseCommand(const json& object, Command& out) {
         return {};
     }
     case Op::Dump:
-    case Op::Screenshot: return fileName();
+    case Op::Screenshot:
+        return fileName();
     }
     return "unknown command";
 }
@@ -258,14 +293,16 @@ std::string parseCommand(const json& object, Command& out) {
 
 void collectNodes(Node* node, std::vector<Node*>& out) {
     out.push_back(node);
-    for (Node* child : node->getChildren()) collectNodes(child, out);
+    for (Node* child : node->getChildren())
+        collectNodes(child, out);
 }
 
 // Every node under the automation scene, depth first (the scene itself excluded).
 std::vector<Node*> sceneNodes() {
     std::vector<Node*> nodes;
     if (Node* scene = AutomationDriver::automationScene())
-        for (Node* child : scene->getChildren()) collectNodes(child, nodes);
+        for (Node* child : scene->getChildren())
+            collectNodes(child, nodes);
     return nodes;
 }
 
@@ -335,7 +372,9 @@ bool jsonEquals(const json& a, const json& b) {
     return a == b;
 }
 
-double rounded(double v) { return std::round(v * kDumpRounding) / kDumpRounding; }
+double rounded(double v) {
+    return std::round(v * kDumpRounding) / kDumpRounding;
+}
 
 json alertToJson(const std::optional<AlertInfo>& alert) {
     if (!alert) return nullptr;
@@ -372,7 +411,8 @@ public:
 private:
     bool fail(int status, const std::string& message) {
         result_.status = status;
-        result_.message = sourceName_ + ":" + std::to_string(current_->line) + ": " + current_->verb + ": " + message;
+        result_.message =
+            sourceName_ + ":" + std::to_string(current_->line) + ": " + current_->verb + ": " + message;
         return false;
     }
 
@@ -383,7 +423,8 @@ private:
     }
 
     void frames(long long count) {
-        for (long long i = 0; i < count && !Director::getInstance()->hasEnded(); ++i) frame();
+        for (long long i = 0; i < count && !Director::getInstance()->hasEnded(); ++i)
+            frame();
     }
 
     GLView* view() {
@@ -401,7 +442,8 @@ private:
         }
         std::vector<Node*> found = nodesNamed(target.name);
         if (found.empty())
-            return fail(ScriptStatus::kCheckFailed, "no node named " + jsonQuoted(target.name) + " in " + describeScene());
+            return fail(ScriptStatus::kCheckFailed,
+                        "no node named " + jsonQuoted(target.name) + " in " + describeScene());
         if (found.size() > 1)
             return fail(ScriptStatus::kCheckFailed, std::to_string(found.size()) + " nodes named " +
                                                         jsonQuoted(target.name) + " in " + describeScene());
@@ -410,15 +452,25 @@ private:
     }
 
     // Root-layer point -> world -> view pixels, the reverse of the mouse's path.
-    static Vec2 toView(Vec2 rootPoint) { return Director::getInstance()->convertToUI(rootToWorld().apply(rootPoint)); }
+    static Vec2 toView(Vec2 rootPoint) {
+        return Director::getInstance()->convertToUI(rootToWorld().apply(rootPoint));
+    }
 
     void touch(GLView* v, EventTouch::EventCode phase, Vec2 rootPoint) {
         Vec2 p = toView(rootPoint);
         switch (phase) {
-        case EventTouch::EventCode::BEGAN: v->handleTouchBegin(p); break;
-        case EventTouch::EventCode::MOVED: v->handleTouchMove(p); break;
-        case EventTouch::EventCode::ENDED: v->handleTouchEnd(p); break;
-        case EventTouch::EventCode::CANCELLED: v->handleTouchCancel(p); break;
+        case EventTouch::EventCode::BEGAN:
+            v->handleTouchBegin(p);
+            break;
+        case EventTouch::EventCode::MOVED:
+            v->handleTouchMove(p);
+            break;
+        case EventTouch::EventCode::ENDED:
+            v->handleTouchEnd(p);
+            break;
+        case EventTouch::EventCode::CANCELLED:
+            v->handleTouchCancel(p);
+            break;
         }
         frame();
     }
@@ -427,7 +479,8 @@ private:
     // minMoves of them.
     static std::vector<Vec2> dragPath(const std::vector<Vec2>& points, long long minMoves) {
         float total = 0;
-        for (size_t i = 1; i < points.size(); ++i) total += points[i].distance(points[i - 1]);
+        for (size_t i = 1; i < points.size(); ++i)
+            total += points[i].distance(points[i - 1]);
         std::vector<Vec2> moves;
         if (total <= 0) {
             moves.assign(static_cast<size_t>(std::max(1LL, minMoves)), points.back());
@@ -439,12 +492,14 @@ private:
             Vec2 from = points[i - 1], to = points[i];
             float length = to.distance(from);
             if (length <= 0) continue;
-            int count = std::max(1, static_cast<int>(std::ceil(length / step - 1e-4f)));
-            for (int k = 1; k < count; ++k) moves.push_back(from + (to - from) * (static_cast<float>(k) / count));
+            int count = std::max(1, static_cast<int>(std::ceil(length / step)));
+            for (int k = 1; k < count; ++k)
+                moves.push_back(from + (to - from) * (static_cast<float>(k) / count));
             moves.push_back(to);
         }
         // Rounding can leave the path a move short of the asked-for duration.
-        while (static_cast<long long>(moves.size()) < minMoves) moves.push_back(points.back());
+        while (static_cast<long long>(moves.size()) < minMoves)
+            moves.push_back(points.back());
         return moves;
     }
 
@@ -467,7 +522,9 @@ private:
             if (c.exists && *c.exists != !found.empty())
                 check.miss(label + (found.empty() ? " missing" : " exists"));
             if (needsOne && found.size() != 1) {
-                check.miss(label + (found.empty() ? " missing" : " ambiguous (" + std::to_string(found.size()) + " nodes)"));
+                check.miss(label + (found.empty()
+                                        ? " missing"
+                                        : " ambiguous (" + std::to_string(found.size()) + " nodes)"));
             } else if (needsOne) {
                 const Node* node = found[0];
                 if (c.visible && isShown(node) != *c.visible)
@@ -485,13 +542,15 @@ private:
         }
         if (c.setting) {
             json settings = UserDefault::getInstance()->toJson();
-            if (!settings.contains(*c.setting)) check.miss("setting " + jsonQuoted(*c.setting) + " never written");
+            if (!settings.contains(*c.setting))
+                check.miss("setting " + jsonQuoted(*c.setting) + " never written");
             else if (!jsonEquals(settings[*c.setting], *c.equals))
                 check.miss("setting " + jsonQuoted(*c.setting) + " = " + settings[*c.setting].dump());
         }
         if (c.global) {
-            json globals = driver_.dumpState()["globals"];
-            if (!globals.contains(*c.global)) check.miss("no global " + jsonQuoted(*c.global));
+            json globals = driver_.globalValues();
+            if (!globals.contains(*c.global))
+                check.miss("no global " + jsonQuoted(*c.global));
             else if (!jsonEquals(globals[*c.global], *c.equals))
                 check.miss("global " + jsonQuoted(*c.global) + " = " + globals[*c.global].dump());
         }
@@ -520,7 +579,8 @@ private:
         std::error_code ec;
         fs::create_directories(path.parent_path(), ec);
         if (ec) {
-            fail(ScriptStatus::kFailure, "cannot create " + jsonQuoted(path.parent_path().string()) + ": " + ec.message());
+            fail(ScriptStatus::kFailure,
+                 "cannot create " + jsonQuoted(path.parent_path().string()) + ": " + ec.message());
             return {};
         }
         return path.string();
@@ -528,7 +588,9 @@ private:
 
     bool execute(const Command& c) {
         switch (c.op) {
-        case Op::Wait: frames(std::llround(c.seconds / AutomationDriver::kFrameTime)); return true;
+        case Op::Wait:
+            frames(std::llround(c.seconds / AutomationDriver::kFrameTime));
+            return true;
         case Op::Tap: {
             Vec2 p;
             GLView* v = view();
@@ -561,7 +623,8 @@ private:
             // begin, frame, moves each with a frame, end: the touch is down for moves + 1 frames.
             long long minMoves = std::llround(std::ceil(c.seconds / AutomationDriver::kFrameTime - 1e-9)) - 1;
             touch(v, EventTouch::EventCode::BEGAN, points.front());
-            for (Vec2 p : dragPath(points, minMoves)) touch(v, EventTouch::EventCode::MOVED, p);
+            for (Vec2 p : dragPath(points, minMoves))
+                touch(v, EventTouch::EventCode::MOVED, p);
             touch(v, EventTouch::EventCode::ENDED, points.back());
             return true;
         }
@@ -580,9 +643,11 @@ private:
             if (!alert) return fail(ScriptStatus::kCheckFailed, "no alert is open");
             if (std::find(alert->buttons.begin(), alert->buttons.end(), c.text) == alert->buttons.end())
                 return fail(ScriptStatus::kCheckFailed, "the alert has no button " + jsonQuoted(c.text) +
-                                                            "; its buttons are " + json(alert->buttons).dump());
+                                                            "; its buttons are " +
+                                                            json(alert->buttons).dump());
             if (!provider->answer(c.text))
-                return fail(ScriptStatus::kCheckFailed, "the alert did not take the answer " + jsonQuoted(c.text));
+                return fail(ScriptStatus::kCheckFailed,
+                            "the alert did not take the answer " + jsonQuoted(c.text));
             frame();
             return true;
         }
@@ -595,7 +660,8 @@ private:
             }
             if (check.holds) return true;
             return fail(ScriptStatus::kCheckFailed, "condition " + c.condition.source + " not met after " +
-                                                        formatSeconds(c.seconds) + " s; found " + check.found);
+                                                        formatSeconds(c.seconds) + " s; found " +
+                                                        check.found);
         }
         case Op::Expect: {
             Check check = evaluate(c.condition);
@@ -604,14 +670,17 @@ private:
                         "condition " + c.condition.source + " does not hold; found " + check.found);
         }
         case Op::Set:
-            if (!UserDefault::getInstance()->setJsonValue(c.text, c.value) || !UserDefault::getInstance()->flush())
-                return fail(ScriptStatus::kFailure, "could not write " + jsonQuoted(c.text) + " to the settings store");
+            if (!UserDefault::getInstance()->setJsonValue(c.text, c.value) ||
+                !UserDefault::getInstance()->flush())
+                return fail(ScriptStatus::kFailure,
+                            "could not write " + jsonQuoted(c.text) + " to the settings store");
             return true;
         case Op::Dump: {
             std::string path = outputPath(c.text);
             if (path.empty()) return false;
             std::string text = driver_.dumpState().dump(2) + "\n";
-            if (!FileUtils::getInstance()->writeFileAtomically(path, std::vector<uint8_t>(text.begin(), text.end())))
+            if (!FileUtils::getInstance()->writeFileAtomically(
+                    path, std::vector<uint8_t>(text.begin(), text.end())))
                 return fail(ScriptStatus::kFailure, "could not write " + jsonQuoted(path));
             return true;
         }
@@ -619,7 +688,8 @@ private:
             if (!view()) return false;
             std::string path = outputPath(c.text);
             if (path.empty()) return false;
-            if (!drawAndCapture(path)) return fail(ScriptStatus::kFailure, "could not write " + jsonQuoted(path));
+            if (!drawAndCapture(path))
+                return fail(ScriptStatus::kFailure, "could not write " + jsonQuoted(path));
             return true;
         }
         }
@@ -646,7 +716,9 @@ void AutomationDriver::registerGlobal(const std::string& name, std::function<jso
     if (getter) globals_[name] = std::move(getter);
 }
 
-void AutomationDriver::unregisterGlobal(const std::string& name) { globals_.erase(name); }
+void AutomationDriver::unregisterGlobal(const std::string& name) {
+    globals_.erase(name);
+}
 
 Node* AutomationDriver::automationScene() {
     Director* director = Director::peekInstance();
@@ -670,6 +742,13 @@ std::string AutomationDriver::nodeName(const Node* node) {
     return node->getName();
 }
 
+json AutomationDriver::globalValues() const {
+    json globals = json::object();
+    for (const auto& [name, getter] : globals_)
+        globals[name] = getter();
+    return globals;
+}
+
 json AutomationDriver::dumpState() const {
     Director* director = Director::getInstance();
     json doc = json::object();
@@ -678,9 +757,7 @@ json AutomationDriver::dumpState() const {
     doc["scene"] = cls.empty() ? json(nullptr) : json(cls);
     doc["transitioning"] = director->isTransitioning();
 
-    json globals = json::object();
-    for (const auto& [name, getter] : globals_) globals[name] = getter();
-    doc["globals"] = globals;
+    doc["globals"] = globalValues();
     doc["settings"] = UserDefault::getInstance()->toJson();
     doc["alert"] = alertToJson(alertProvider_ ? alertProvider_->currentAlert() : std::nullopt);
 
@@ -698,7 +775,9 @@ json AutomationDriver::dumpState() const {
             {"z", node->getLocalZOrder()},
             {"visible", node->isVisible()},
             {"opacity", node->getOpacity()},
-            {"box", {rounded(box.origin.x), rounded(box.origin.y), rounded(box.size.width), rounded(box.size.height)}},
+            {"box",
+             {rounded(box.origin.x), rounded(box.origin.y), rounded(box.size.width),
+              rounded(box.size.height)}},
             {"actions", node->getNumberOfRunningActions()},
             {"picture", picture.empty() ? json(nullptr) : json(picture)},
         });
@@ -721,7 +800,8 @@ json AutomationDriver::dumpState() const {
 namespace {
 
 // Parses every line of a script; status 2 with the first bad line's message.
-ScriptResult parseScript(const std::string& text, const std::string& sourceName, std::vector<Command>& commands) {
+ScriptResult parseScript(const std::string& text, const std::string& sourceName,
+                         std::vector<Command>& commands) {
     std::istringstream lines(text);
     std::string line;
     int number = 0;
@@ -731,7 +811,8 @@ ScriptResult parseScript(const std::string& text, const std::string& sourceName,
         size_t start = line.find_first_not_of(" \t");
         if (start == std::string::npos || line[start] == '#') continue;
         auto fail = [&](const std::string& message) {
-            return ScriptResult{ScriptStatus::kUnreadable, sourceName + ":" + std::to_string(number) + ": " + message};
+            return ScriptResult{ScriptStatus::kUnreadable,
+                                sourceName + ":" + std::to_string(number) + ": " + message};
         };
         json object = json::parse(line, nullptr, false);
         if (object.is_discarded()) return fail("malformed JSON");
@@ -766,11 +847,13 @@ ScriptResult AutomationDriver::runScript(const std::string& text, const std::str
 }
 
 ScriptResult AutomationDriver::runScriptFile(const std::string& path, const std::string& outDir) {
+    std::error_code ec;
     std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    if (in) text << in.rdbuf();
-    if (!in || in.bad())
+    if (!fs::is_regular_file(path, ec) || !in)
         return {ScriptStatus::kUnreadable, path + ": cannot read the script"};
+    std::stringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return {ScriptStatus::kUnreadable, path + ": cannot read the script"};
     return runScript(text.str(), outDir, path);
 }
 

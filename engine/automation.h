@@ -77,6 +77,8 @@ public:
     // Reads the script file at path (status 2 when it cannot be read) and runs it.
     ScriptResult runScriptFile(const std::string& path, const std::string& outDir);
 
+    // The registered globals' current values, by name.
+    nlohmann::json globalValues() const;
     // The state dump as AUTOMATION.md describes it.
     nlohmann::json dumpState() const;
 

@@ -7,7 +7,7 @@
 namespace engine {
 
 class LayerColor : public Layer {
-public:
+  public:
     static LayerColor* create(Color4B color);
     static LayerColor* create(Color4B color, float width, float height);
     LayerColor() = default;
@@ -18,7 +18,7 @@ public:
 };
 
 class LayerGradient : public Layer {
-public:
+  public:
     // A gradient from start to end along direction (start at the side the direction points
     // away from). The default direction (0, -1) runs from the top down.
     static LayerGradient* create(Color4B start, Color4B end, Vec2 direction = Vec2(0, -1));
@@ -34,7 +34,7 @@ public:
     Color4F colorAt(Vec2 point) const;
     void draw(Renderer& renderer, const Affine& transform, float displayedOpacity) override;
 
-private:
+  private:
     Color4B start_{255, 255, 255, 255};
     Color4B end_{0, 0, 0, 255};
     Vec2 direction_{0, -1};

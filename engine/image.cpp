@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 #include <spng.h>
 
 namespace engine {
@@ -144,7 +144,8 @@ std::vector<uint8_t> encodePNG(int width, int height, const uint8_t* rgba, bool 
     if (spng_set_ihdr(png.ctx, &header)) return out;
     int error = 0;
     if (flipVertically) {
-        error = spng_encode_image(png.ctx, nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE);
+        error = spng_encode_image(png.ctx, nullptr, 0, SPNG_FMT_PNG,
+                                  SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE);
         for (int y = height - 1; !error && y >= 0; --y) {
             error = spng_encode_row(png.ctx, rgba + stride * size_t(y), stride);
             if (error == SPNG_EOI) error = 0;

@@ -88,7 +88,8 @@ Label* Label::createWithTTF(const std::string& text, const std::string& fontFile
     label->fontFile_ = fontFile;
     label->fontSize_ = std::clamp(size, 1.f, kMaxFontSize);
     label->fontPath_ = resolveFont(fontFile);
-    if (label->fontPath_.empty() || !faceFor(label->fontPath_, unsigned(std::lround(label->fontSize_ * kLabelContentScale)))) {
+    if (label->fontPath_.empty() ||
+        !faceFor(label->fontPath_, unsigned(std::lround(label->fontSize_ * kLabelContentScale)))) {
         logWarning("Label: missing or unreadable font %s", fontFile.c_str());
         label->fontPath_.clear();
         return label;
@@ -135,7 +136,8 @@ void Label::rebuild() {
             FT_Get_Kerning(face, previous, glyph, FT_KERNING_DEFAULT, &delta);
             lineWidths.back() += delta.x >> 6;
         }
-        if (FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT) == 0) lineWidths.back() += face->glyph->advance.x >> 6;
+        if (FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT) == 0)
+            lineWidths.back() += face->glyph->advance.x >> 6;
         previous = glyph;
     }
     const long width = *std::max_element(lineWidths.begin(), lineWidths.end());

@@ -13,7 +13,7 @@
 namespace engine {
 
 class Label : public Sprite {
-public:
+  public:
     // fontFile: an asset name (through the search paths) or a full path.
     static Label* createWithTTF(const std::string& text, const std::string& fontFile, float size);
     Label() = default;
@@ -26,7 +26,7 @@ public:
     // Colour of the text (the same as setColor).
     void setTextColor(Color4B color);
 
-private:
+  private:
     void rebuild();
 
     std::string text_;

@@ -29,24 +29,28 @@ float readNumber(const pugi::xml_node& value) {
 
 bool isBlendFactor(int factor) {
     switch (factor) {
-    case 0:      // ZERO
-    case 1:      // ONE
-    case 0x300:  // SRC_COLOR
-    case 0x301:  // ONE_MINUS_SRC_COLOR
-    case 0x302:  // SRC_ALPHA
-    case 0x303:  // ONE_MINUS_SRC_ALPHA
-    case 0x304:  // DST_ALPHA
-    case 0x305:  // ONE_MINUS_DST_ALPHA
-    case 0x306:  // DST_COLOR
-    case 0x307:  // ONE_MINUS_DST_COLOR
+    case 0:     // ZERO
+    case 1:     // ONE
+    case 0x300: // SRC_COLOR
+    case 0x301: // ONE_MINUS_SRC_COLOR
+    case 0x302: // SRC_ALPHA
+    case 0x303: // ONE_MINUS_SRC_ALPHA
+    case 0x304: // DST_ALPHA
+    case 0x305: // ONE_MINUS_DST_ALPHA
+    case 0x306: // DST_COLOR
+    case 0x307: // ONE_MINUS_DST_COLOR
         return true;
     default:
         return false;
     }
 }
 
-float vary(float base, float variance) { return base + variance * randomMinus1To1(); }
-float clamp01(float v) { return std::clamp(v, 0.f, 1.f); }
+float vary(float base, float variance) {
+    return base + variance * randomMinus1To1();
+}
+float clamp01(float v) {
+    return std::clamp(v, 0.f, 1.f);
+}
 
 Color4F varyColor(const Color4F& base, const Color4F& variance) {
     const float r = clamp01(vary(base.r, variance.r));
@@ -106,9 +110,10 @@ bool ParticleConfig::parse(const std::string& xml) {
         const char* prefix;
         Color4F* color;
     };
-    for (ColorKeys k : {ColorKeys{"startColor", &c.startColor}, ColorKeys{"startColorVariance", &c.startColorVariance},
-                        ColorKeys{"finishColor", &c.finishColor},
-                        ColorKeys{"finishColorVariance", &c.finishColorVariance}}) {
+    for (ColorKeys k :
+         {ColorKeys{"startColor", &c.startColor}, ColorKeys{"startColorVariance", &c.startColorVariance},
+          ColorKeys{"finishColor", &c.finishColor},
+          ColorKeys{"finishColorVariance", &c.finishColorVariance}}) {
         const std::string p = k.prefix;
         real((p + "Red").c_str(), k.color->r);
         real((p + "Green").c_str(), k.color->g);
@@ -127,7 +132,8 @@ bool ParticleConfig::parse(const std::string& xml) {
 
     for (pugi::xml_node key = dict.child("key"); key; key = key.next_sibling("key")) {
         pugi::xml_node value = key.next_sibling();
-        while (value && value.type() != pugi::node_element) value = value.next_sibling();
+        while (value && value.type() != pugi::node_element)
+            value = value.next_sibling();
         if (!value) break;
         auto setter = setters.find(key.child_value());
         if (setter != setters.end()) setter->second(value);
@@ -175,15 +181,21 @@ void ParticleSystem::setup(const ParticleConfig& config) {
     config_ = config;
     config_.maxParticles = std::clamp(config_.maxParticles, 0, kMaxParticlesPerSystem);
     setBlendFunc(config_.blend);
-    texture_ = config_.textureFileName.empty() ? nullptr : TextureCache::getInstance()->addImage(config_.textureFileName);
+    texture_ = config_.textureFileName.empty()
+                   ? nullptr
+                   : TextureCache::getInstance()->addImage(config_.textureFileName);
     const size_t count = size_t(config_.maxParticles);
     particles_.reserve(count);
     vertices_.reserve(count * 4);
     indices_.resize(count * 6);
     for (size_t i = 0; i < count; ++i) {
         const auto base = uint16_t(i * 4);
-        const uint16_t quad[6] = {base, uint16_t(base + 1), uint16_t(base + 2),
-                                  uint16_t(base + 2), uint16_t(base + 1), uint16_t(base + 3)};
+        const uint16_t quad[6] = {base,
+                                  uint16_t(base + 1),
+                                  uint16_t(base + 2),
+                                  uint16_t(base + 2),
+                                  uint16_t(base + 1),
+                                  uint16_t(base + 3)};
         std::copy_n(quad, 6, &indices_[i * 6]);
     }
     resetSystem();
@@ -210,7 +222,8 @@ void ParticleSystem::emitParticle() {
     if (p.life <= 0) return;
     p.age = 0;
     p.source = getPosition() + sourcePosition_;
-    p.position = p.source + Vec2(c.positionVariance.x * randomMinus1To1(), c.positionVariance.y * randomMinus1To1());
+    p.position =
+        p.source + Vec2(c.positionVariance.x * randomMinus1To1(), c.positionVariance.y * randomMinus1To1());
     p.startColor = varyColor(c.startColor, c.startColorVariance);
     p.finishColor = varyColor(c.finishColor, c.finishColorVariance);
     p.startSize = std::max(0.f, vary(c.startSize, c.startSizeVariance));
@@ -301,7 +314,8 @@ void ParticleSystem::draw(Renderer& renderer, const Affine& transform, float dis
         const Vec2 corners[4] = {p.position - right - up, p.position + right - up, p.position - right + up,
                                  p.position + right + up};
         const Vec2 uv[4] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
-        for (int i = 0; i < 4; ++i) vertices_.push_back(makeVertex(toTarget.apply(corners[i]), uv[i], tint, alpha));
+        for (int i = 0; i < 4; ++i)
+            vertices_.push_back(makeVertex(toTarget.apply(corners[i]), uv[i], tint, alpha));
     }
     if (vertices_.empty()) return;
     renderer.drawTriangles(texture_.get(), blend_, vertices_.data(), vertices_.size(), indices_.data(),

@@ -23,7 +23,7 @@ struct ParticleConfig {
     std::string textureFileName;
     int maxParticles = 0;
     float duration = -1;
-    int emitterType = 0; // 0 gravity, 1 radius
+    int emitterType = 0;     // 0 gravity, 1 radius
     float emissionRate = -1; // < 0: maxParticles / particleLifespan
     float life = 0, lifeVariance = 0;
     float angle = 0, angleVariance = 0;
@@ -49,7 +49,7 @@ struct ParticleConfig {
 };
 
 class ParticleSystem : public Node {
-public:
+  public:
     // A system from the plist asset file, emitting at once, or null (one log line) when the
     // file is missing or not a plist.
     static ParticleSystem* create(const std::string& plistFile);
@@ -68,7 +68,9 @@ public:
     bool isFinished() const { return !active_ && particles_.empty(); }
     size_t getParticleCount() const { return particles_.size(); }
     // Position of living particle i (birth order) in the parent's space.
-    Vec2 getParticlePosition(size_t i) const { return i < particles_.size() ? particles_[i].position : Vec2(); }
+    Vec2 getParticlePosition(size_t i) const {
+        return i < particles_.size() ? particles_[i].position : Vec2();
+    }
     // Removes the system from its parent once it has finished.
     void setAutoRemoveOnFinish(bool on) { autoRemove_ = on; }
     bool isAutoRemoveOnFinish() const { return autoRemove_; }
@@ -83,7 +85,7 @@ public:
     void update(float dt) override;
     void draw(Renderer& renderer, const Affine& transform, float displayedOpacity) override;
 
-private:
+  private:
     struct Particle {
         Vec2 position, source, velocity;
         float age, life;

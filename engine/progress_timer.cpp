@@ -9,7 +9,9 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-float clamp01(float v) { return std::clamp(v, 0.f, 1.f); }
+float clamp01(float v) {
+    return std::clamp(v, 0.f, 1.f);
+}
 
 // Where a ray from an inside point leaves the unit square.
 Vec2 exitPoint(Vec2 from, Vec2 direction) {
@@ -160,7 +162,9 @@ ProgressTo* ProgressTo::create(float duration, float percent) {
     return action;
 }
 
-ProgressTo* ProgressTo::clone() const { return create(duration_, to_); }
+ProgressTo* ProgressTo::clone() const {
+    return create(duration_, to_);
+}
 
 void ProgressTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -178,7 +182,9 @@ ProgressFromTo* ProgressFromTo::create(float duration, float fromPercent, float 
     return action;
 }
 
-ProgressFromTo* ProgressFromTo::clone() const { return create(duration_, from_, to_); }
+ProgressFromTo* ProgressFromTo::clone() const {
+    return create(duration_, from_, to_);
+}
 
 void ProgressFromTo::update(float t) {
     if (auto* timer = dynamic_cast<ProgressTimer*>(target_)) timer->setPercentage(from_ + (to_ - from_) * t);

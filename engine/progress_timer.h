@@ -17,7 +17,7 @@
 namespace engine {
 
 class ProgressTimer : public Node {
-public:
+  public:
     enum class Type { Radial, Bar };
 
     // Shows sprite (which it keeps; the sprite is not added to the tree). Null gives an
@@ -51,7 +51,7 @@ public:
 
     void draw(Renderer& renderer, const Affine& transform, float displayedOpacity) override;
 
-private:
+  private:
     void rebuildOutline();
 
     Ref<Sprite> sprite_;
@@ -67,25 +67,25 @@ private:
 
 // Moves a ProgressTimer's percentage to a value over a duration (from where it is).
 class ProgressTo : public ActionInterval {
-public:
+  public:
     static ProgressTo* create(float duration, float percent);
     ProgressTo* clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-private:
+  private:
     ProgressTo(float duration, float percent) : ActionInterval(duration), to_(percent) {}
     float from_ = 0, to_;
 };
 
 // Moves a ProgressTimer's percentage from one value to another over a duration.
 class ProgressFromTo : public ActionInterval {
-public:
+  public:
     static ProgressFromTo* create(float duration, float fromPercent, float toPercent);
     ProgressFromTo* clone() const override;
     void update(float t) override;
 
-private:
+  private:
     ProgressFromTo(float duration, float from, float to) : ActionInterval(duration), from_(from), to_(to) {}
     float from_, to_;
 };

@@ -27,7 +27,8 @@ bool RenderTexture::init(int width, int height, bool withDepthStencil) {
     setAnchorPoint(Vec2(0.5f, 0.5f));
     setCascadeOpacityEnabled(true);
     setContentSize(Size(float(std::max(width, 0)), float(std::max(height, 0))));
-    if (!currentRenderer() || !isImageSizeAccepted(uint64_t(std::max(width, 0)), uint64_t(std::max(height, 0))))
+    if (!currentRenderer() ||
+        !isImageSizeAccepted(uint64_t(std::max(width, 0)), uint64_t(std::max(height, 0))))
         return false;
     Ref<Texture2D> texture = makeRef<Texture2D>();
     if (!texture->initAsRenderTarget(width, height)) return false;
@@ -81,7 +82,8 @@ bool RenderTexture::init(int width, int height, bool withDepthStencil) {
 RenderTexture::~RenderTexture() {
     if (drawing_ > 0) {
         if (Renderer* renderer = currentRenderer())
-            while (drawing_-- > 0) renderer->popRenderTarget();
+            while (drawing_-- > 0)
+                renderer->popRenderTarget();
     }
     if (framebuffer_) {
         GLuint framebuffer = framebuffer_;
@@ -171,7 +173,8 @@ std::vector<uint8_t> RenderTexture::readPixels() {
     for (size_t i = 0; i + 3 < raw.size(); i += 4) {
         const unsigned a = raw[i + 3];
         if (a == 0 || a == 255) continue;
-        for (int c = 0; c < 3; ++c) raw[i + c] = uint8_t(std::min(255u, (raw[i + c] * 255u + a / 2) / a));
+        for (int c = 0; c < 3; ++c)
+            raw[i + c] = uint8_t(std::min(255u, (raw[i + c] * 255u + a / 2) / a));
     }
     // Rows top to bottom.
     const size_t stride = size_t(width_) * 4;
@@ -198,8 +201,10 @@ bool RenderTexture::saveToFile(const std::string& name) {
     }
     std::vector<uint8_t> pixels = readPixels();
     const bool saved = savePNG(path, width_, height_, pixels.data(), false);
-    if (saved) logInfo("RenderTexture: saved %s", path.c_str());
-    else logError("RenderTexture: cannot save %s", path.c_str());
+    if (saved)
+        logInfo("RenderTexture: saved %s", path.c_str());
+    else
+        logError("RenderTexture: cannot save %s", path.c_str());
     return saved;
 }
 

@@ -16,7 +16,7 @@
 namespace engine {
 
 class RenderTexture : public Node {
-public:
+  public:
     // A render texture of width x height pixels; with withDepthStencil also a 24-bit depth /
     // 8-bit stencil buffer. A size the GPU refuses gives an invalid render texture that draws
     // nothing and ignores every call (logged).
@@ -55,7 +55,7 @@ public:
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }
 
-private:
+  private:
     bool init(int width, int height, bool withDepthStencil);
     std::vector<uint8_t> readRawPixels();
 

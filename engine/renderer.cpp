@@ -3,8 +3,8 @@
 #include "engine/director.h"
 #include "engine/image.h"
 #include "engine/log.h"
-#include "engine/scene.h"
 #include "engine/platform/gl.h"
+#include "engine/scene.h"
 #include "engine/texture.h"
 #include "engine/view.h"
 
@@ -93,7 +93,9 @@ GLuint linkProgram() {
     return program;
 }
 
-uint8_t toByte(float v) { return uint8_t(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
+uint8_t toByte(float v) {
+    return uint8_t(std::lround(std::clamp(v, 0.f, 1.f) * 255.f));
+}
 
 // Every colour the renderer draws is premultiplied, so "multiply the source by its alpha"
 // has already happened: apply it as ONE.
@@ -192,7 +194,8 @@ void Renderer::applyScissor() {
     }
     const Rect& clip = clips_.back();
     glEnable(GL_SCISSOR_TEST);
-    glScissor(GLint(clip.origin.x), GLint(clip.origin.y), GLsizei(clip.size.width), GLsizei(clip.size.height));
+    glScissor(GLint(clip.origin.x), GLint(clip.origin.y), GLsizei(clip.size.width),
+              GLsizei(clip.size.height));
 }
 
 void Renderer::flush() {
@@ -215,7 +218,8 @@ void Renderer::flush() {
     glDisable(GL_CULL_FACE);
 
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(Vertex)), vertices_.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(Vertex)), vertices_.data(),
+                 GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices_.size() * sizeof(uint16_t)), indices_.data(),
                  GL_STREAM_DRAW);
@@ -234,14 +238,15 @@ void Renderer::flush() {
     indices_.clear();
 }
 
-bool Renderer::prepareBatch(const Texture2D* texture, BlendFunc blend, size_t vertexCount, size_t indexCount) {
+bool Renderer::prepareBatch(const Texture2D* texture, BlendFunc blend, size_t vertexCount,
+                            size_t indexCount) {
     if (vertexCount == 0 || indexCount == 0 || vertexCount > kMaxBatchVertices) return false;
     const unsigned name = texture ? texture->getName() : 0;
     if (texture && name == 0) return false; // a texture that failed to load draws nothing
     if (name != 0 && name == targets_.back().colorTexture) return false; // would read what it writes
     blend = premultipliedEquivalent(blend);
-    if (!indices_.empty() &&
-        (name != batch_.texture || !(blend == batch_.blend) || vertices_.size() + vertexCount > kMaxBatchVertices))
+    if (!indices_.empty() && (name != batch_.texture || !(blend == batch_.blend) ||
+                              vertices_.size() + vertexCount > kMaxBatchVertices))
         flush();
     batch_.texture = name;
     batch_.blend = blend;
@@ -252,8 +257,12 @@ void Renderer::drawQuad(const Texture2D* texture, BlendFunc blend, const Vertex 
     if (!prepareBatch(texture, blend, 4, 6)) return;
     const auto base = uint16_t(vertices_.size());
     vertices_.insert(vertices_.end(), corners, corners + 4);
-    const uint16_t quad[6] = {base, uint16_t(base + 1), uint16_t(base + 2),
-                              uint16_t(base + 2), uint16_t(base + 1), uint16_t(base + 3)};
+    const uint16_t quad[6] = {base,
+                              uint16_t(base + 1),
+                              uint16_t(base + 2),
+                              uint16_t(base + 2),
+                              uint16_t(base + 1),
+                              uint16_t(base + 3)};
     indices_.insert(indices_.end(), quad, quad + 6);
 }
 
@@ -279,10 +288,9 @@ void Renderer::drawColorRect(const Affine& transform, Rect rect, Color4F color) 
     v.b = toByte(color.b * a);
     v.a = toByte(a);
     Vertex corners[4] = {v, v, v, v};
-    const Vec2 points[4] = {transform.apply({rect.getMinX(), rect.getMinY()}),
-                            transform.apply({rect.getMaxX(), rect.getMinY()}),
-                            transform.apply({rect.getMinX(), rect.getMaxY()}),
-                            transform.apply({rect.getMaxX(), rect.getMaxY()})};
+    const Vec2 points[4] = {
+        transform.apply({rect.getMinX(), rect.getMinY()}), transform.apply({rect.getMaxX(), rect.getMinY()}),
+        transform.apply({rect.getMinX(), rect.getMaxY()}), transform.apply({rect.getMaxX(), rect.getMaxY()})};
     for (int i = 0; i < 4; ++i) {
         corners[i].x = points[i].x;
         corners[i].y = points[i].y;
@@ -319,7 +327,8 @@ void Renderer::popClip() {
 
 void Renderer::pushRenderTarget(unsigned framebuffer, int width, int height, unsigned colorTexture) {
     flush();
-    targets_.push_back({framebuffer, width, height, float(width), float(height), colorTexture, clips_.size()});
+    targets_.push_back(
+        {framebuffer, width, height, float(width), float(height), colorTexture, clips_.size()});
     applyTarget();
 }
 
@@ -363,7 +372,8 @@ bool captureScreen(const std::string& path) {
     glReadPixels(0, 0, dw, dh, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
     // The window is opaque: whatever alpha the blending left, the screen shows full colour.
-    for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
+    for (size_t i = 3; i < pixels.size(); i += 4)
+        pixels[i] = 255;
     if (dw != fw || dh != fh) {
         // A high-density drawable: sample it down (or up) to the frame size.
         std::vector<uint8_t> scaled(size_t(fw) * fh * 4);
@@ -377,8 +387,10 @@ bool captureScreen(const std::string& path) {
         pixels.swap(scaled);
     }
     const bool saved = savePNG(path, fw, fh, pixels.data(), true);
-    if (saved) logInfo("captureScreen: wrote %s (%d x %d)", path.c_str(), fw, fh);
-    else logError("captureScreen: cannot write %s", path.c_str());
+    if (saved)
+        logInfo("captureScreen: wrote %s (%d x %d)", path.c_str(), fw, fh);
+    else
+        logError("captureScreen: cannot write %s", path.c_str());
     return saved;
 }
 

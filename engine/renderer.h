@@ -33,7 +33,7 @@ struct Vertex {
 Vertex makeVertex(Vec2 position, Vec2 texCoord, Color3B tint, float opacity);
 
 class Renderer {
-public:
+  public:
     // Needs the GL context current: compiles the shader and makes the buffers.
     Renderer();
     ~Renderer();
@@ -81,10 +81,10 @@ public:
     // The framebuffer name that means "the window" on this platform.
     unsigned defaultFramebuffer() const { return defaultFramebuffer_; }
 
-private:
+  private:
     struct Target {
         unsigned framebuffer;
-        int width, height;         // pixels
+        int width, height;          // pixels
         float unitsWide, unitsHigh; // extent of the projection
         unsigned colorTexture;
         size_t clipBase;

@@ -4,9 +4,13 @@
 
 namespace engine {
 
-Sprite::Sprite() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
+Sprite::Sprite() {
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+}
 
-Sprite* Sprite::create() { return autoreleased<Sprite>(); }
+Sprite* Sprite::create() {
+    return autoreleased<Sprite>();
+}
 
 Sprite* Sprite::create(const std::string& fileName) {
     Sprite* sprite = autoreleased<Sprite>();
@@ -76,7 +80,8 @@ void Sprite::draw(Renderer& renderer, const Affine& transform, float displayedOp
     textureCoordinates(uv);
     const Vec2 corners[4] = {{0, 0}, {w, 0}, {0, h}, {w, h}};
     Vertex quad[4];
-    for (int i = 0; i < 4; ++i) quad[i] = makeVertex(transform.apply(corners[i]), uv[i], color_, displayedOpacity);
+    for (int i = 0; i < 4; ++i)
+        quad[i] = makeVertex(transform.apply(corners[i]), uv[i], color_, displayedOpacity);
     renderer.drawQuad(texture_.get(), blend_, quad);
 }
 

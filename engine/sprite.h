@@ -13,7 +13,7 @@
 namespace engine {
 
 class Sprite : public Node {
-public:
+  public:
     // An empty sprite (no picture).
     static Sprite* create();
     // The asset picture called fileName, through the texture cache.
@@ -45,10 +45,10 @@ public:
     // top-right) for the current rectangle, flips and texture orientation.
     void textureCoordinates(Vec2 (&uv)[4]) const;
 
-protected:
+  protected:
     void setPictureName(const std::string& name) { fileName_ = name; }
 
-private:
+  private:
     Ref<Texture2D> texture_;
     Rect rect_;
     std::string fileName_;

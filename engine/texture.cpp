@@ -141,13 +141,19 @@ Texture2D* TextureCache::getTextureForKey(const std::string& name) const {
 
 void TextureCache::removeUnusedTextures() {
     for (auto it = textures_.begin(); it != textures_.end();) {
-        if (it->second->referenceCount() <= 1) it = textures_.erase(it);
-        else ++it;
+        if (it->second->referenceCount() <= 1)
+            it = textures_.erase(it);
+        else
+            ++it;
     }
 }
 
-void TextureCache::removeAllTextures() { textures_.clear(); }
+void TextureCache::removeAllTextures() {
+    textures_.clear();
+}
 
-void TextureCache::removeTextureForKey(const std::string& name) { textures_.erase(name); }
+void TextureCache::removeTextureForKey(const std::string& name) {
+    textures_.erase(name);
+}
 
 } // namespace engine

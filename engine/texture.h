@@ -19,7 +19,7 @@ namespace engine {
 constexpr float kAssetContentScale = 2.f;
 
 class Texture2D : public Object {
-public:
+  public:
     Texture2D() = default;
     ~Texture2D() override;
 
@@ -44,7 +44,7 @@ public:
     // Largest texture side the GPU accepts (queried once; 0 before any GL context).
     static int maxTextureSize();
 
-private:
+  private:
     bool create(int width, int height, const uint8_t* premultipliedRgba);
 
     unsigned name_ = 0;
@@ -56,7 +56,7 @@ private:
 // Loads pictures once by file name. Nodes keep their textures alive through Ref<Texture2D>,
 // so purging the cache never takes a picture away from a node that shows it.
 class TextureCache {
-public:
+  public:
     static TextureCache* getInstance();
 
     // The texture of the asset called name (loaded through FileUtils at scale 2, or scale 1
@@ -75,7 +75,7 @@ public:
     void removeTextureForKey(const std::string& name);
     size_t cachedTextureCount() const { return textures_.size(); }
 
-private:
+  private:
     TextureCache() = default;
     Ref<Texture2D> load(const std::string& fullPath, const std::string& nameForLog);
 

@@ -11,6 +11,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace engine {
 
@@ -45,7 +46,7 @@ void setGLAttributes(int major) {
 }
 
 class SdlGLView final : public GLView {
-public:
+  public:
     SdlGLView(SDL_Window* window, SDL_GLContext context, Size frame, bool headless)
         : window_(window), context_(context), frame_(frame), headless_(headless) {}
 
@@ -65,14 +66,15 @@ public:
 
     void pollEvents() override {
         SDL_Event event;
-        while (SDL_PollEvent(&event)) handleEvent(event);
+        while (SDL_PollEvent(&event))
+            handleEvent(event);
     }
 
     void swapBuffers() override { SDL_GL_SwapWindow(window_); }
     bool isHeadless() const override { return headless_; }
     void makeCurrent() override { SDL_GL_MakeCurrent(window_, context_); }
 
-private:
+  private:
     // Window coordinates to view pixels of the frame (they differ on high-density displays
     // and in fullscreen).
     Vec2 toView(int x, int y) const {
@@ -97,26 +99,33 @@ private:
     void handleEvent(const SDL_Event& event) {
         switch (event.type) {
         case SDL_MOUSEBUTTONDOWN:
-            if (event.button.button == SDL_BUTTON_LEFT) handleTouchBegin(toView(event.button.x, event.button.y));
+            if (event.button.button == SDL_BUTTON_LEFT)
+                handleTouchBegin(toView(event.button.x, event.button.y));
             break;
         case SDL_MOUSEMOTION:
-            if (event.motion.state & SDL_BUTTON_LMASK) handleTouchMove(toView(event.motion.x, event.motion.y));
+            if (event.motion.state & SDL_BUTTON_LMASK)
+                handleTouchMove(toView(event.motion.x, event.motion.y));
             break;
         case SDL_MOUSEBUTTONUP:
-            if (event.button.button == SDL_BUTTON_LEFT) handleTouchEnd(toView(event.button.x, event.button.y));
+            if (event.button.button == SDL_BUTTON_LEFT)
+                handleTouchEnd(toView(event.button.x, event.button.y));
             break;
         case SDL_KEYUP: {
             const SDL_Keycode key = event.key.keysym.sym;
-            if (key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK) handleKeyReleased(kBackKeyCode);
-            else handleKeyReleased(int(key));
+            if (key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK)
+                handleKeyReleased(kBackKeyCode);
+            else
+                handleKeyReleased(int(key));
             break;
         }
         case SDL_QUIT:
             Director::getInstance()->end();
             break;
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) enterBackground();
-            else if (event.window.event == SDL_WINDOWEVENT_RESTORED) enterForeground();
+            if (event.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                enterBackground();
+            else if (event.window.event == SDL_WINDOWEVENT_RESTORED)
+                enterForeground();
             break;
         case SDL_APP_DIDENTERBACKGROUND:
             enterBackground();
@@ -153,12 +162,28 @@ std::unique_ptr<GLView> GLView::create(const ViewOptions& options) {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        if (options.headless) logError("GLView: cannot start the offscreen video driver: %s", SDL_GetError());
-        else logError("GLView: no display available (%s); run with --headless", SDL_GetError());
+        if (options.headless)
+            logError("GLView: cannot start the offscreen video driver: %s", SDL_GetError());
+        else
+            logError("GLView: no display available (%s); run with --headless", SDL_GetError());
         return nullptr;
     }
+    if (!options.headless) {
+        // With no display SDL falls back to its offscreen driver on its own; a windowed run
+        // then shows nothing, so refuse unless that driver was asked for explicitly.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* requested = std::getenv("SDL_VIDEODRIVER");
+        const bool offscreen =
+            driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+        if (offscreen && !(requested && std::strcmp(requested, driver) == 0)) {
+            logError("GLView: no display available; run with --headless");
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return nullptr;
+        }
+    }
     Uint32 flags = SDL_WINDOW_OPENGL;
-    if (options.headless) flags |= SDL_WINDOW_HIDDEN;
+    if (options.headless)
+        flags |= SDL_WINDOW_HIDDEN;
     else {
         flags |= SDL_WINDOW_ALLOW_HIGHDPI;
         if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -177,8 +202,10 @@ std::unique_ptr<GLView> GLView::create(const ViewOptions& options) {
         window = nullptr;
     }
     if (!window || !context) {
-        if (options.headless) logError("GLView: cannot create the offscreen GL surface: %s", SDL_GetError());
-        else logError("GLView: cannot open a window (%s); run with --headless", SDL_GetError());
+        if (options.headless)
+            logError("GLView: cannot create the offscreen GL surface: %s", SDL_GetError());
+        else
+            logError("GLView: cannot open a window (%s); run with --headless", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }

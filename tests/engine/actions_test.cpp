@@ -19,17 +19,17 @@ constexpr float kStep = 1.f / 60;
 
 // A node that reports its destruction.
 class WatchedNode : public Node {
-public:
+  public:
     explicit WatchedNode(bool* destroyed) : destroyed_(destroyed) {}
     ~WatchedNode() override { *destroyed_ = true; }
 
-private:
+  private:
     bool* destroyed_;
 };
 
 // A running scene with one node in it, so that actions run unpaused.
 class ActionsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         scene = Scene::create();
         scene->retain();
@@ -52,7 +52,8 @@ protected:
         AutoreleasePool::drain();
     }
     void steps(int n) {
-        for (int i = 0; i < n; ++i) step();
+        for (int i = 0; i < n; ++i)
+            step();
     }
     Node* addNode() {
         Node* n = Node::create();
@@ -81,8 +82,10 @@ TEST_P(TimingTest, EndsOnTheExpectedStep) {
     int firedAt = -1, cloneFiredAt = -1;
     FiniteTimeAction* action = GetParam().make([&] {
         // The first firing belongs to the original, the second to the clone (same step).
-        if (firedAt < 0) firedAt = frame;
-        else cloneFiredAt = frame;
+        if (firedAt < 0)
+            firedAt = frame;
+        else
+            cloneFiredAt = frame;
     });
     Node* other = addNode();
     node->runAction(action);
@@ -113,27 +116,45 @@ FiniteTimeAction* handHint(float delay, float moveTime, unsigned times, std::fun
 INSTANTIATE_TEST_SUITE_P(
     Actions, TimingTest,
     ::testing::Values(
-        TimingCase{"MoveTo1s", [](auto) { return MoveTo::create(1, {100, 0}); }, 60},
+        TimingCase{"MoveTo1s",
+                   [](auto) {
+                       return MoveTo::create(1, {100, 0});
+                   },
+                   60},
         TimingCase{"DelayThenCallFunc",
                    [](auto f) { return Sequence::create(DelayTime::create(1), CallFunc::create(f)); }, 60},
         TimingCase{"TwoHalfDelaysThenCallFunc",
                    [](auto f) {
-                       return Sequence::create(DelayTime::create(0.5f), DelayTime::create(0.5f), CallFunc::create(f));
+                       return Sequence::create(DelayTime::create(0.5f), DelayTime::create(0.5f),
+                                               CallFunc::create(f));
                    },
                    60},
         TimingCase{"RepeatThreeScalePulses",
                    [](auto) {
-                       return Repeat::create(Sequence::create(ScaleTo::create(0.2f, 0.9f), ScaleTo::create(0.2f, 1)), 3);
+                       return Repeat::create(
+                           Sequence::create(ScaleTo::create(0.2f, 0.9f), ScaleTo::create(0.2f, 1)), 3);
                    },
                    72},
         TimingCase{"OnlyInstantsFinishInOneStep",
-                   [](auto f) { return Sequence::create(Place::create({1, 2}), Hide::create(), CallFunc::create(f)); },
+                   [](auto f) {
+                       return Sequence::create(Place::create({1, 2}), Hide::create(), CallFunc::create(f));
+                   },
                    1},
         TimingCase{"SpawnLastsAsLongAsItsLongestChild",
-                   [](auto) { return Spawn::create(DelayTime::create(0.5f), MoveBy::create(1, {60, 0})); }, 60},
+                   [](auto) {
+                       return Spawn::create(DelayTime::create(0.5f), MoveBy::create(1, {60, 0}));
+                   },
+                   60},
         TimingCase{"EasedMoveKeepsItsDuration",
-                   [](auto) { return EaseBackOut::create(MoveTo::create(0.6f, {0, 100})); }, 36},
-        TimingCase{"JumpBy", [](auto) { return JumpBy::create(1, {0, 0}, 30, 2); }, 60},
+                   [](auto) {
+                       return EaseBackOut::create(MoveTo::create(0.6f, {0, 100}));
+                   },
+                   36},
+        TimingCase{"JumpBy",
+                   [](auto) {
+                       return JumpBy::create(1, {0, 0}, 30, 2);
+                   },
+                   60},
         TimingCase{"HandHint", [](auto f) { return handHint(0.5f, 0.3f, 2, f); }, 90},
         TimingCase{"HandHintThatDoesNotMove", [](auto f) { return handHint(0.25f, 0, 3, f); }, 51},
         TimingCase{"NestedRepeatsCarryTime",
@@ -147,11 +168,12 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------- interval kinds
 
 TEST_F(ActionsTest, MoveToReachesItsEndExactlyOnTheLastStepAndNotBefore) {
-    node->setPosition(7.3f, -2.1f);
-    const Vec2 end(113.7f, 41.9f);
+    // Values for which start + (end - start) * 1 is not end in float arithmetic.
+    node->setPosition(-300.93f, -2.1f);
+    const Vec2 end(0.087f, 41.9f);
     node->runAction(MoveTo::create(1, end));
     steps(30);
-    EXPECT_NEAR(node->getPositionX(), (7.3f + 113.7f) / 2, 0.01f);
+    EXPECT_NEAR(node->getPositionX(), (-300.93f + 0.087f) / 2, 0.01f);
     steps(29);
     EXPECT_NE(node->getPosition(), end);
     step();
@@ -254,14 +276,14 @@ TEST_P(EaseTest, CurveKeepsItsEndPoints) {
     EXPECT_NEAR(ease->ease(GetParam().at), GetParam().value, 1e-3f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Actions, EaseTest,
-                         ::testing::Values(EaseCase{"BackOutOvershoots", [](auto a) { return EaseBackOut::create(a); },
-                                                    0.6f, 1.0994f},
-                                           EaseCase{"In", [](auto a) { return EaseIn::create(a, 2); }, 0.5f, 0.25f},
-                                           EaseCase{"Out", [](auto a) { return EaseOut::create(a, 2); }, 0.25f, 0.5f},
-                                           EaseCase{"InOut", [](auto a) { return EaseInOut::create(a, 3); }, 0.25f,
-                                                    0.0625f}),
-                         [](const auto& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Actions, EaseTest,
+    ::testing::Values(EaseCase{"BackOutOvershoots", [](auto a) { return EaseBackOut::create(a); }, 0.6f,
+                               1.0994f},
+                      EaseCase{"In", [](auto a) { return EaseIn::create(a, 2); }, 0.5f, 0.25f},
+                      EaseCase{"Out", [](auto a) { return EaseOut::create(a, 2); }, 0.25f, 0.5f},
+                      EaseCase{"InOut", [](auto a) { return EaseInOut::create(a, 3); }, 0.25f, 0.0625f}),
+    [](const auto& param) { return param.param.name; });
 
 TEST_F(ActionsTest, BackOutMovePassesItsEndThenSettlesOnIt) {
     node->runAction(EaseBackOut::create(MoveTo::create(1, {100, 0})));
@@ -278,7 +300,8 @@ TEST_F(ActionsTest, BackOutMovePassesItsEndThenSettlesOnIt) {
 
 TEST_F(ActionsTest, RepeatForeverNeverEndsAndCarriesTimeOver) {
     int beats = 0;
-    node->runAction(RepeatForever::create(Sequence::create(DelayTime::create(0.31f), CallFunc::create([&] { ++beats; }))));
+    node->runAction(RepeatForever::create(
+        Sequence::create(DelayTime::create(0.31f), CallFunc::create([&] { ++beats; }))));
     steps(600); // 10 s: 32 whole beats of 0.31 s (rounding each beat up to whole steps would give 31)
     EXPECT_EQ(beats, 32);
     EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
@@ -352,7 +375,8 @@ TEST_F(ActionsTest, CallFuncThatRemovesItsNodeFreesItSafely) {
     bool destroyed = false, after = false;
     Node* doomed = new WatchedNode(&destroyed);
     scene->addChild(doomed); // the scene holds the only reference
-    doomed->runAction(Sequence::create(DelayTime::create(0.1f), CallFunc::create([doomed] { doomed->removeFromParent(); }),
+    doomed->runAction(Sequence::create(DelayTime::create(0.1f),
+                                       CallFunc::create([doomed] { doomed->removeFromParent(); }),
                                        CallFunc::create([&] { after = true; })));
     doomed->runAction(MoveBy::create(1, {10, 0}));
     steps(6);
@@ -365,7 +389,8 @@ TEST_F(ActionsTest, RemoveSelfFreesTheNodeAndEndsItsSequence) {
     bool destroyed = false, after = false;
     Node* doomed = new WatchedNode(&destroyed);
     scene->addChild(doomed);
-    doomed->runAction(Sequence::create(DelayTime::create(0.1f), RemoveSelf::create(), CallFunc::create([&] { after = true; })));
+    doomed->runAction(Sequence::create(DelayTime::create(0.1f), RemoveSelf::create(),
+                                       CallFunc::create([&] { after = true; })));
     steps(6);
     EXPECT_TRUE(destroyed);
     EXPECT_FALSE(after);
@@ -373,7 +398,8 @@ TEST_F(ActionsTest, RemoveSelfFreesTheNodeAndEndsItsSequence) {
 
 TEST_F(ActionsTest, CallFuncThatStopsItsNodesActionsStopsEveryOne) {
     bool after = false;
-    node->runAction(Sequence::create(DelayTime::create(0.5f), CallFunc::create([this] { node->stopAllActions(); }),
+    node->runAction(Sequence::create(DelayTime::create(0.5f),
+                                     CallFunc::create([this] { node->stopAllActions(); }),
                                      CallFunc::create([&] { after = true; })));
     node->runAction(MoveBy::create(1, {60, 0}));
     steps(30);

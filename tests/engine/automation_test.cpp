@@ -74,7 +74,8 @@ std::string readText(const fs::path& path) {
 }
 
 fs::path makeTempDir(const char* tag) {
-    std::string pattern = (fs::temp_directory_path() / (std::string("papercraft-") + tag + "-XXXXXX")).string();
+    std::string pattern =
+        (fs::temp_directory_path() / (std::string("papercraft-") + tag + "-XXXXXX")).string();
     char* made = mkdtemp(pattern.data());
     return made ? fs::path(made) : fs::path();
 }
@@ -120,9 +121,13 @@ protected:
 
         auto* listener = engine::EventListenerTouchOneByOne::create();
         auto record = [this](char phase, engine::Touch* touch) {
-            heard.push_back({phase, root->convertToNodeSpace(touch->getLocation()), Director::getInstance()->getTotalTime()});
+            heard.push_back({phase, root->convertToNodeSpace(touch->getLocation()),
+                             Director::getInstance()->getTotalTime()});
         };
-        listener->onTouchBegan = [record](engine::Touch* t, engine::Event*) { record('b', t); return true; };
+        listener->onTouchBegan = [record](engine::Touch* t, engine::Event*) {
+            record('b', t);
+            return true;
+        };
         listener->onTouchMoved = [record](engine::Touch* t, engine::Event*) { record('m', t); };
         listener->onTouchEnded = [record](engine::Touch* t, engine::Event*) { record('e', t); };
         Director::getInstance()->getEventDispatcher().addEventListenerWithSceneGraphPriority(listener, root);
@@ -173,8 +178,10 @@ TEST_F(AutomationTest, TapsLandOnTheTargetUnderEveryScreenMetric) {
 {"release": [568, 320]})");
         ASSERT_EQ(r.status, Status::kOk) << r.message;
         ASSERT_EQ(heard.size(), 8u);
-        const Vec2 want[] = {{300, 200}, {300, 200}, {310, 195}, {310, 195}, {100, 600}, {100, 600}, {568, 320}, {568, 320}};
-        for (size_t i = 0; i < heard.size(); ++i) expectNear(heard[i].point, want[i], "touch");
+        const Vec2 want[] = {{300, 200}, {300, 200}, {310, 195}, {310, 195},
+                             {100, 600}, {100, 600}, {568, 320}, {568, 320}};
+        for (size_t i = 0; i < heard.size(); ++i)
+            expectNear(heard[i].point, want[i], "touch");
         EXPECT_EQ(std::string(1, heard[0].phase) + heard[1].phase, "be");
         // Each phase is followed by one frame.
         EXPECT_NEAR(heard[1].time - heard[0].time, 1 / 60.0, 1e-6);
@@ -192,8 +199,12 @@ TEST_F(AutomationTest, DragStepsAtMostFourPointsAndLastsTheAskedTime) {
         double minSeconds;
     };
     // Long and quick, then short and slow: the second gets more, smaller steps.
-    const Case cases[] = {{R"({"drag": ["star", [600, 300], [100, 100]]})", {100, 100}, 0},
-                          {R"({"drag": [[100, 100], [110, 100]], "seconds": 2})", {110, 100}, 2}};
+    const Case cases[] = {
+        {R"({"drag": ["star", [600, 300], [100, 100]]})", {100, 100}, 0},
+        {R"({"drag": [[100, 100], [110, 100]], "seconds": 2})", {110, 100}, 2},
+        {R"({"drag": ["star", [320, 200], {"node": "star", "offset": [20, 60]}], "seconds": 1})",
+         {320, 260},
+         1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
         heard.clear();
@@ -210,7 +221,7 @@ TEST_F(AutomationTest, DragStepsAtMostFourPointsAndLastsTheAskedTime) {
         double lasted = heard.back().time - heard.front().time;
         EXPECT_GE(lasted, c.minSeconds - 1e-6);
         if (c.minSeconds > 0) {
-            EXPECT_LE(lasted, c.minSeconds + 2 / 60.0);
+            EXPECT_LE(lasted, c.minSeconds + 3 / 60.0); // a frame per segment at most
         }
     }
 }
@@ -269,7 +280,8 @@ TEST_F(AutomationTest, UntilWaitsForTheConditionOrTimesOut) {
     EXPECT_LT(waited, 0.6);
 
     before = Director::getInstance()->getTotalTime();
-    ScriptResult late = run("# waits for a scene that never comes\n{\"until\": {\"scene\": \"OtherScreen\"}, \"timeout\": 0.5}");
+    ScriptResult late = run(
+        "# waits for a scene that never comes\n{\"until\": {\"scene\": \"OtherScreen\"}, \"timeout\": 0.5}");
     EXPECT_EQ(late.status, Status::kCheckFailed);
     EXPECT_EQ(late.message, "t.jsonl:2: until: condition {\"scene\":\"OtherScreen\"} not met after 0.5 s; "
                             "found scene \"TestScreen\"");
@@ -306,7 +318,9 @@ TEST_F(AutomationTest, ConditionsCompareAsJsonValues) {
     ASSERT_TRUE(engine::FileUtils::getInstance()->writeWritableFile("ClipName.png", {1, 2, 3}));
     ASSERT_EQ(run(R"({"set": "levelNum1", "value": true}
 {"set": "Complete0", "value": 1}
-{"set": "volume", "value": 0.8})").status, Status::kOk);
+{"set": "volume", "value": 0.8})")
+                  .status,
+              Status::kOk);
 
     struct Case {
         const char* condition;
@@ -381,16 +395,18 @@ TEST_F(AutomationTest, DumpHasEveryMember) {
     json d = json::parse(readText(dir / "out" / "dumps" / "state.json"));
 
     std::vector<std::string> keys;
-    for (const auto& [key, value] : d.items()) keys.push_back(key);
+    for (const auto& [key, value] : d.items())
+        keys.push_back(key);
     std::sort(keys.begin(), keys.end());
-    EXPECT_EQ(keys, (std::vector<std::string>{"alert", "files", "globals", "host", "nodes", "scene", "settings",
-                                              "sounds", "time", "transitioning"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"alert", "files", "globals", "host", "nodes", "scene",
+                                              "settings", "sounds", "time", "transitioning"}));
     EXPECT_EQ(d["scene"], "TestScreen");
     EXPECT_EQ(d["transitioning"], false);
     EXPECT_GE(d["time"].get<double>(), 0.5);
     EXPECT_EQ(d["globals"], json({{"WhichLevel", 0}}));
     EXPECT_EQ(d["settings"]["levelNum0"], true);
-    EXPECT_EQ(d["alert"], json({{"title", "Exit"}, {"message", "Quit?"}, {"buttons", {"Keep Playing", "Exit"}}}));
+    EXPECT_EQ(d["alert"],
+              json({{"title", "Exit"}, {"message", "Quit?"}, {"buttons", {"Keep Playing", "Exit"}}}));
     EXPECT_TRUE(d["sounds"].is_array());
     EXPECT_TRUE(d["host"].is_array());
     EXPECT_EQ(d["files"], json({"settings.json"}));
@@ -401,8 +417,15 @@ TEST_F(AutomationTest, DumpHasEveryMember) {
     EXPECT_EQ(layer["parent"], nullptr);
     EXPECT_EQ(layer["box"], json({0, 0, 1136, 640}));
     const json& starNode = d["nodes"][1];
-    EXPECT_EQ(starNode, json({{"name", "star"}, {"class", "Node"}, {"parent", "TestScreen"}, {"tag", 7}, {"z", 0},
-                              {"visible", true}, {"opacity", 254}, {"box", {270, 180, 60, 40}}, {"actions", 0},
+    EXPECT_EQ(starNode, json({{"name", "star"},
+                              {"class", "Node"},
+                              {"parent", "TestScreen"},
+                              {"tag", 7},
+                              {"z", 0},
+                              {"visible", true},
+                              {"opacity", 254},
+                              {"box", {270, 180, 60, 40}},
+                              {"actions", 0},
                               {"picture", nullptr}}));
     EXPECT_EQ(d["nodes"][3]["name"], "moon");
     EXPECT_EQ(d["nodes"][3]["parent"], "cloud");
@@ -436,7 +459,8 @@ TEST(AutomationScripts, SampleScriptsParse) {
     int checked = 0;
     for (const auto& entry : fs::directory_iterator(folder)) {
         if (entry.path().extension() != ".jsonl") continue;
-        ScriptResult r = AutomationDriver::checkScript(readText(entry.path()), entry.path().filename().string());
+        ScriptResult r =
+            AutomationDriver::checkScript(readText(entry.path()), entry.path().filename().string());
         EXPECT_EQ(r.status, Status::kOk) << r.message;
         ++checked;
     }
@@ -454,9 +478,10 @@ BinaryRun runBinary(const fs::path& dir, const std::string& script) {
     fs::path scriptPath = dir / "s.jsonl";
     std::ofstream(scriptPath) << script;
     fs::path errPath = dir / "stderr.txt";
-    std::string command = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '") + PAPERCRAFT_BINARY +
-                          "' --headless --script '" + scriptPath.string() + "' --out '" + (dir / "out").string() +
-                          "' --data-dir '" + (dir / "data").string() + "' --seed 1 2>'" + errPath.string() + "'";
+    std::string command = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '") +
+                          PAPERCRAFT_BINARY + "' --headless --script '" + scriptPath.string() + "' --out '" +
+                          (dir / "out").string() + "' --data-dir '" + (dir / "data").string() +
+                          "' --seed 1 2>'" + errPath.string() + "'";
     int raw = std::system(command.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readText(errPath)};
 }

@@ -45,8 +45,8 @@ inline std::ostream& operator<<(std::ostream& os, const Rgba& c) {
     return os << "(" << c.r << ", " << c.g << ", " << c.b << ", " << c.a << ")";
 }
 inline bool near(const Rgba& x, const Rgba& y, int tolerance = 3) {
-    return std::abs(x.r - y.r) <= tolerance && std::abs(x.g - y.g) <= tolerance && std::abs(x.b - y.b) <= tolerance &&
-           std::abs(x.a - y.a) <= tolerance;
+    return std::abs(x.r - y.r) <= tolerance && std::abs(x.g - y.g) <= tolerance &&
+           std::abs(x.b - y.b) <= tolerance && std::abs(x.a - y.a) <= tolerance;
 }
 
 constexpr Rgba kClear{0, 0, 0, 0};
@@ -56,7 +56,7 @@ constexpr Rgba kBlue{0, 0, 255, 255};
 constexpr Rgba kWhite{255, 255, 255, 255};
 
 class GfxTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         engine::GLView* view = sharedView();
         ASSERT_NE(view, nullptr) << "no headless GL view";

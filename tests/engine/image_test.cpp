@@ -29,7 +29,8 @@ std::vector<uint8_t> encodeJpeg(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
     jpeg_set_quality(&info, 95, TRUE);
     jpeg_start_compress(&info, TRUE);
     std::vector<uint8_t> row(size_t(w) * 3);
-    for (int x = 0; x < w; ++x) row[size_t(x) * 3] = r, row[size_t(x) * 3 + 1] = g, row[size_t(x) * 3 + 2] = b;
+    for (int x = 0; x < w; ++x)
+        row[size_t(x) * 3] = r, row[size_t(x) * 3 + 1] = g, row[size_t(x) * 3 + 2] = b;
     while (info.next_scanline < info.image_height) {
         JSAMPROW p = row.data();
         jpeg_write_scanlines(&info, &p, 1);
@@ -45,7 +46,8 @@ uint32_t crc32(const uint8_t* data, size_t size) {
     uint32_t crc = 0xFFFFFFFFu;
     for (size_t i = 0; i < size; ++i) {
         crc ^= data[i];
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
     }
     return ~crc;
 }
@@ -69,7 +71,8 @@ std::vector<uint8_t> pngClaimingSize(uint32_t w, uint32_t h) {
 TEST(ImageTest, PngRoundTripKeepsEveryPixelAndOrientation) {
     const int w = 5, h = 3;
     std::vector<uint8_t> rgba(w * h * 4);
-    for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = uint8_t(i * 7);
+    for (size_t i = 0; i < rgba.size(); ++i)
+        rgba[i] = uint8_t(i * 7);
     std::vector<uint8_t> png = engine::encodePNG(w, h, rgba.data(), false);
     Image decoded = engine::decodeImage(png.data(), png.size());
     ASSERT_EQ(decoded.width, w);
@@ -94,7 +97,8 @@ TEST(ImageTest, JpegDecodesToOpaqueRgba) {
 
 TEST(ImageTest, CorruptAndTruncatedDataGiveEmptyImages) {
     const uint8_t pixel[4] = {255, 0, 0, 255};
-    std::vector<uint8_t> png = engine::encodePNG(64, 64, std::vector<uint8_t>(64 * 64 * 4, 200).data(), false);
+    std::vector<uint8_t> png =
+        engine::encodePNG(64, 64, std::vector<uint8_t>(64 * 64 * 4, 200).data(), false);
     std::vector<uint8_t> jpeg = encodeJpeg(64, 64, 10, 200, 10);
     std::vector<uint8_t> pngBadCrc = engine::encodePNG(1, 1, pixel, false);
     pngBadCrc[30] ^= 0xFF;

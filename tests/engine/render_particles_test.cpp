@@ -41,14 +41,15 @@ const char* kBurstPlist = R"(<?xml version="1.0" encoding="UTF-8"?>
 </plist>)";
 
 class ParticleTest : public GfxTest {
-protected:
+  protected:
     void SetUp() override {
         GfxTest::SetUp();
         writeSolidPicture("spark.png", 8, 8, kWhite);
         std::ofstream(root / "assets" / "burst.plist") << kBurstPlist;
     }
     static void run(engine::Node* node, float seconds) {
-        for (int i = 0; i < int(seconds * 60 + 0.5f); ++i) node->update(1.f / 60);
+        for (int i = 0; i < int(seconds * 60 + 0.5f); ++i)
+            node->update(1.f / 60);
     }
 };
 

@@ -12,7 +12,7 @@ using engine::ProgressTimer;
 using engine::Vec2;
 
 class ProgressTimerTest : public GfxTest {
-protected:
+  protected:
     void SetUp() override {
         GfxTest::SetUp();
         // 20 x 20 points: left half red, right half green.
@@ -41,23 +41,55 @@ struct ProgressCase {
 TEST_F(ProgressTimerTest, ShowsTheRevealedPartOfThePicture) {
     using Type = ProgressTimer::Type;
     const std::vector<ProgressCase> cases = {
-        {"bar 25% from the left", Type::Bar, {0, 0}, {1, 0}, 25,
+        {"bar 25% from the left",
+         Type::Bar,
+         {0, 0},
+         {1, 0},
+         25,
          {{{23, 32}, kRed}, {{26, 25}, kRed}, {{30, 32}, kClear}, {{40, 32}, kClear}}},
         // At 75 % the left 15 points show unsqueezed: x 31 is still the red half.
-        {"bar 75% from the left keeps texture coordinates", Type::Bar, {0, 0}, {1, 0}, 75,
+        {"bar 75% from the left keeps texture coordinates",
+         Type::Bar,
+         {0, 0},
+         {1, 0},
+         75,
          {{{31, 32}, kRed}, {{35, 32}, kGreen}, {{39, 32}, kClear}}},
-        {"bar 25% upward", Type::Bar, {0, 0}, {0, 1}, 25,
+        {"bar 25% upward",
+         Type::Bar,
+         {0, 0},
+         {0, 1},
+         25,
          {{{24, 23}, kRed}, {{40, 23}, kGreen}, {{24, 30}, kClear}}},
-        {"bar 25% downward", Type::Bar, {0, 1}, {0, 1}, 25,
+        {"bar 25% downward",
+         Type::Bar,
+         {0, 1},
+         {0, 1},
+         25,
          {{{24, 41}, kRed}, {{40, 41}, kGreen}, {{24, 34}, kClear}, {{24, 23}, kClear}}},
-        {"bar 50% from the centre both ways", Type::Bar, {0.5f, 0.5f}, {1, 0}, 50,
+        {"bar 50% from the centre both ways",
+         Type::Bar,
+         {0.5f, 0.5f},
+         {1, 0},
+         50,
          {{{30, 32}, kRed}, {{34, 32}, kGreen}, {{24, 32}, kClear}, {{40, 32}, kClear}}},
         {"bar 0% shows nothing", Type::Bar, {0, 0}, {1, 0}, 0, {{{23, 32}, kClear}}},
-        {"radial 25% is the top-right quarter", Type::Radial, {0.5f, 0.5f}, {1, 1}, 25,
+        {"radial 25% is the top-right quarter",
+         Type::Radial,
+         {0.5f, 0.5f},
+         {1, 1},
+         25,
          {{{38, 38}, kGreen}, {{26, 38}, kClear}, {{38, 26}, kClear}, {{26, 26}, kClear}}},
-        {"radial 75% leaves the top-left quarter", Type::Radial, {0.5f, 0.5f}, {1, 1}, 75,
+        {"radial 75% leaves the top-left quarter",
+         Type::Radial,
+         {0.5f, 0.5f},
+         {1, 1},
+         75,
          {{{38, 38}, kGreen}, {{38, 26}, kGreen}, {{26, 26}, kRed}, {{26, 38}, kClear}}},
-        {"radial 100% is whole", Type::Radial, {0.5f, 0.5f}, {1, 1}, 100,
+        {"radial 100% is whole",
+         Type::Radial,
+         {0.5f, 0.5f},
+         {1, 1},
+         100,
          {{{26, 38}, kRed}, {{38, 26}, kGreen}}},
     };
     for (const auto& c : cases) {

@@ -14,7 +14,7 @@ using engine::Vec2;
 // A 40 x 20 pixel picture (20 x 10 points at scale 2): left half red, right half green, with
 // a blue mark in its top-left 10 x 5 pixels, so position, turns and flips are all visible.
 class SpriteTest : public GfxTest {
-protected:
+  protected:
     void SetUp() override {
         GfxTest::SetUp();
         writePicture("marked.png", 40, 20, [](int x, int y) {
@@ -41,7 +41,8 @@ struct PlacementCase {
 TEST_F(SpriteTest, PlacementFollowsAnchorScaleRotationTurnsAndFlips) {
     // The sprite sits at (32, 32) unless a case moves it; at scale 1 it covers x 22..42, y 27..37.
     const std::vector<PlacementCase> cases = {
-        {"plain", [](Sprite*) {},
+        {"plain",
+         [](Sprite*) {},
          {{{25, 32}, kRed}, {{39, 32}, kGreen}, {{24, 36}, kBlue}, {{24, 28}, kRed}, {{20, 32}, kClear}}},
         {"anchor bottom-left",
          [](Sprite* s) {
@@ -49,17 +50,23 @@ TEST_F(SpriteTest, PlacementFollowsAnchorScaleRotationTurnsAndFlips) {
              s->setPosition(10, 10);
          },
          {{{12, 12}, kRed}, {{28, 12}, kGreen}, {{12, 19}, kBlue}, {{9, 12}, kClear}, {{31, 12}, kClear}}},
-        {"scale 2", [](Sprite* s) { s->setScale(2); },
+        {"scale 2",
+         [](Sprite* s) { s->setScale(2); },
          {{{14, 24}, kRed}, {{50, 24}, kGreen}, {{14, 41}, kBlue}, {{11, 32}, kClear}}},
-        {"rotation 90 clockwise", [](Sprite* s) { s->setRotation(90); },
+        {"rotation 90 clockwise",
+         [](Sprite* s) { s->setRotation(90); },
          {{{32, 40}, kRed}, {{32, 24}, kGreen}, {{36, 41}, kBlue}, {{25, 32}, kClear}}},
-        {"flipped x", [](Sprite* s) { s->setFlippedX(true); },
+        {"flipped x",
+         [](Sprite* s) { s->setFlippedX(true); },
          {{{25, 32}, kGreen}, {{39, 32}, kRed}, {{40, 36}, kBlue}}},
-        {"flipped y", [](Sprite* s) { s->setFlippedY(true); },
+        {"flipped y",
+         [](Sprite* s) { s->setFlippedY(true); },
          {{{24, 28}, kBlue}, {{24, 36}, kRed}, {{39, 32}, kGreen}}},
-        {"turned 180 about y mirrors left and right", [](Sprite* s) { s->setTurnY(180); },
+        {"turned 180 about y mirrors left and right",
+         [](Sprite* s) { s->setTurnY(180); },
          {{{25, 32}, kGreen}, {{39, 32}, kRed}}},
-        {"turned 60 about x halves the height", [](Sprite* s) { s->setTurnX(60); },
+        {"turned 60 about x halves the height",
+         [](Sprite* s) { s->setTurnX(60); },
          {{{25, 32}, kRed}, {{25, 36}, kClear}, {{25, 28}, kClear}, {{39, 33}, kGreen}}},
     };
     for (const auto& c : cases) {

@@ -15,10 +15,10 @@ using engine::RenderTexture;
 using engine::Sprite;
 
 class RenderTextureTest : public GfxTest {
-protected:
+  protected:
     void SetUp() override {
         GfxTest::SetUp();
-        writeSolidPicture("red.png", 8, 8, kRed);      // 4 x 4 points
+        writeSolidPicture("red.png", 8, 8, kRed); // 4 x 4 points
         writeSolidPicture("green.png", 8, 8, kGreen);
         writeSolidPicture("dot.png", 8, 8, kWhite);
         // 20 x 20 points: the top half blue, the bottom half red.
@@ -145,7 +145,8 @@ TEST_F(RenderTextureTest, SavedPngRoundTripsWithStraightAlphaAndTopRowFirst) {
     ASSERT_EQ(image.height, 10);
     const uint8_t* top = &image.rgba[(1 * 20 + 3) * 4];
     const uint8_t* bottom = &image.rgba[(8 * 20 + 3) * 4];
-    EXPECT_TRUE(near({top[0], top[1], top[2], top[3]}, {255, 0, 0, 128})) << int(top[0]) << " " << int(top[3]);
+    EXPECT_TRUE(near({top[0], top[1], top[2], top[3]}, {255, 0, 0, 128}))
+        << int(top[0]) << " " << int(top[3]);
     EXPECT_EQ(bottom[3], 0);
 
     // Saved again (the popup's photo is rewritten): the file holds the new picture.

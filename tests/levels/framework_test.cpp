@@ -1,0 +1,186 @@
+// The level framework: feedback, the home button, the back-key dialog, the photo and the
+// hint overlay's sequences.
+
+#include "levels/level_base.h"
+#include "services/feedback.h"
+#include "tests/game_fixture.h"
+
+#include <filesystem>
+
+namespace {
+
+using namespace engine;
+using gametest::GameTest;
+
+// The framework alone, with level 1's panel, so its hooks can be driven directly.
+class FrameworkLevel : public LevelBase {
+public:
+    bool init() override {
+        if (!openSetUp(20, "View1_MainPanel.png")) return false;
+        setName("FrameworkLevel");
+        toolPanel->setPosition(117, 259);
+        piece = Sprite::create("Menu.png");
+        piece->setName("piece");
+        piece->setPosition(600, 300);
+        addChild(piece, 1);
+        closeSetUp();
+        return true;
+    }
+    std::string className() const override { return "FrameworkLevel"; }
+    using LevelBase::PhotoClick;
+    Sprite* piece = nullptr;
+};
+
+class FrameworkTest : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        level = createLayer<FrameworkLevel>();
+        ASSERT_NE(level, nullptr);
+        Scene* scene = Scene::create();
+        scene->addChild(level);
+        director->runWithScene(scene);
+        frame();
+    }
+    FrameworkLevel* level = nullptr;
+};
+
+int praiseClipsStarted() {
+    int n = 0;
+    for (const auto& r : AudioEngine::getInstance()->records())
+        n += r.file.rfind("appriciation_", 0) == 0 ? 1 : 0;
+    return n;
+}
+
+TEST_F(GameTest, PraisePlaysAboutOneCallInFourAndCutsThePreviousClip) {
+    constexpr int calls = 4000;
+    unsigned previous = 0;
+    for (int i = 0; i < calls; ++i) {
+        appriciationVocal();
+        if (AppriciationVocalID != previous && previous != 0) {
+            EXPECT_FALSE(AudioEngine::getInstance()->isEffectPlaying(previous));
+        }
+        previous = AppriciationVocalID;
+    }
+    int played = praiseClipsStarted();
+    EXPECT_GT(played, calls / 4 - 120);
+    EXPECT_LT(played, calls / 4 + 120);
+}
+
+TEST_F(GameTest, PraiseDrawsAreSeeded) {
+    auto sequence = [] {
+        setRandomSeed(99);
+        std::vector<int> played;
+        for (int i = 0; i < 50; ++i) {
+            int before = praiseClipsStarted();
+            appriciationVocal();
+            played.push_back(praiseClipsStarted() - before);
+        }
+        return played;
+    };
+    EXPECT_EQ(sequence(), sequence());
+}
+
+TEST_F(FrameworkTest, HomeButtonLeavesOnlyWhenVisibleAndOpaque) {
+    struct Case {
+        bool visible;
+        uint8_t opacity;
+        bool leaves;
+    };
+    for (Case c : {Case{false, 255, false}, Case{true, 0, false}, Case{true, 254, false}, Case{true, 255, true}}) {
+        level->homeButton->setVisible(c.visible);
+        level->homeButton->setOpacity(c.opacity);
+        tap(level, level->homeButton->getPosition());
+        EXPECT_EQ(director->isTransitioning(), c.leaves) << c.visible << " " << int(c.opacity);
+    }
+    runFor(0.6f);
+    EXPECT_EQ(runningClass(), "LevelScreen");
+}
+
+TEST_F(FrameworkTest, BackKeyAsksAndOnlyYesGoesToTheLevelSelection) {
+    gametest::FakeDialogs dialogs;
+    dialogs.install();
+    director->getOpenGLView()->handleKeyReleased(kKeyBack);
+    frame();
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0][1], "Are you sure you want to go to Home screen?\nYour progress will be lost.");
+    EXPECT_EQ(dialogs.shown[0][3], "Yes"); // return button
+    EXPECT_EQ(dialogs.shown[0][4], "No");  // cancel button
+
+    NativeAlert::hostDidDismiss(dialogs.lastKey(), -2); // "No"
+    runFor(1.0f);
+    EXPECT_EQ(runningClass(), "FrameworkLevel");
+
+    director->getOpenGLView()->handleKeyReleased(kKeyBack);
+    frame();
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    unsigned effect = playEffect("Tap Button.mp3");
+    NativeAlert::hostDidDismiss(dialogs.lastKey(), -1); // "Yes"
+    EXPECT_FALSE(AudioEngine::getInstance()->isEffectPlaying(effect));
+    runFor(0.6f);
+    EXPECT_EQ(runningClass(), "LevelScreen");
+}
+
+TEST_F(FrameworkTest, PhotoLeavesOutTheTableAndShowsItAgain) {
+    level->PhotoClick({});
+    std::filesystem::path photo = dataDir / ClipName;
+    ASSERT_TRUE(std::filesystem::exists(photo));
+    auto bytes = FileUtils::getInstance()->readFileAtPath(photo.string());
+    ASSERT_TRUE(bytes);
+    Image image = decodeImage(bytes->data(), bytes->size());
+    ASSERT_EQ(image.width, 1024);
+    ASSERT_EQ(image.height, 768);
+    auto alphaAt = [&](int x, int yUp) {
+        int row = image.height - 1 - yUp;
+        return image.rgba[(static_cast<size_t>(row) * image.width + x) * 4 + 3];
+    };
+    EXPECT_EQ(alphaAt(20, 20), 0);     // no background, gradient or panel
+    EXPECT_EQ(alphaAt(117, 259), 0);   // the panel's centre
+    EXPECT_GT(alphaAt(600, 300), 200); // the piece is in the picture
+    EXPECT_TRUE(level->bgSprite->isVisible());
+    EXPECT_TRUE(level->bgGradient->isVisible());
+    EXPECT_TRUE(level->homeButton->isVisible());
+    EXPECT_FALSE(level->toolPanel->isVisible());
+}
+
+TEST_F(FrameworkTest, HandHintSlidesAtThreeHundredPointsPerSecondUntilHidden) {
+    HintHelper* hint = level->hintHelper;
+    float total = hint->showHandHint({100, 100}, {400, 100}, HintHelper::DOWN, -1, 0.5f);
+    EXPECT_FLOAT_EQ(total, 1.5f);
+    EXPECT_FLOAT_EQ(hint->handSprite->getRotation(), 45);
+    runFor(0.5f);
+    frame();
+    EXPECT_NEAR(hint->handSprite->getPositionX(), 101, 5); // the slide has begun at `from`
+    runFor(1.0f);
+    EXPECT_EQ(hint->handSprite->getPosition(), Vec2(10000, 10000)); // parked between slides
+    runFor(10.0f);
+    EXPECT_GT(hint->handSprite->getNumberOfRunningActions(), 0u); // repeat -1: still going
+    hint->hideHint();
+    EXPECT_EQ(hint->handSprite->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(hint->handSprite->getPosition(), Vec2(10000, 10000));
+}
+
+TEST_F(FrameworkTest, HintHiddenBeforeItsDelayIsNeverShown) {
+    HintHelper* hint = level->hintHelper;
+    hint->showHandTapHint({300, 300}, HintHelper::DOWN, 3, 1.0f);
+    hint->runAction(Sequence::create(DelayTime::create(0.5f), CallFunc::create([] {})));
+    runFor(0.5f);
+    hint->hideHint();
+    EXPECT_EQ(hint->getNumberOfRunningActions(), 0u); // hideHint also stops the overlay's own actions
+    runFor(2.0f);
+    EXPECT_EQ(hint->handSprite->getPosition(), Vec2(10000, 10000));
+}
+
+TEST_F(FrameworkTest, ArrowDirectionsOutsideTheTableStandStill) {
+    HintHelper* hint = level->hintHelper;
+    EXPECT_EQ(HintHelper::positionOffset(8), Vec2(0, 0));
+    EXPECT_EQ(HintHelper::positionOffset(7), Vec2(10, -10));
+    hint->showArrowHint({500, 300}, 8, 2, 0);
+    frame();
+    EXPECT_FLOAT_EQ(hint->arrowSprite->getRotation(), 360);
+    EXPECT_EQ(hint->arrowSprite->getPosition(), Vec2(500, 300));
+    runFor(1.0f);
+    EXPECT_EQ(hint->arrowSprite->getPosition(), Vec2(10000, 10000)); // two nods, then parked
+}
+
+} // namespace
