@@ -1,5 +1,7 @@
 #include "desktop/desktop_host.h"
 
+#include "engine/application.h"
+
 #include "app/start.h"
 #include "engine/audio.h"
 #include "engine/director.h"
@@ -32,11 +34,14 @@ namespace {
 
 constexpr float kDesignWidth = 1136;
 constexpr float kDesignHeight = 640;
-constexpr const char* kNoDisplayLine = "papercraft: no display found; run with --headless (e.g. papercraft --headless)";
+constexpr const char* kNoDisplayLine =
+    "papercraft: no display found; run with --headless (e.g. papercraft --headless)";
 
 volatile std::sig_atomic_t stopRequested = 0;
 
-extern "C" void requestStop(int) { stopRequested = 1; }
+extern "C" void requestStop(int) {
+    stopRequested = 1;
+}
 
 void installStopHandlers() {
     struct sigaction action {};
@@ -78,7 +83,8 @@ std::unique_ptr<engine::GLView> openView(const DesktopOptions& options) {
         return nullptr;
     }
     std::vector<std::pair<engine::LogLevel, std::string>> held;
-    engine::setLogSink([&held](engine::LogLevel level, const std::string& line) { held.emplace_back(level, line); });
+    engine::setLogSink(
+        [&held](engine::LogLevel level, const std::string& line) { held.emplace_back(level, line); });
     engine::ViewOptions viewOptions;
     viewOptions.width = options.width;
     viewOptions.height = options.height;
@@ -91,18 +97,28 @@ std::unique_ptr<engine::GLView> openView(const DesktopOptions& options) {
         std::fprintf(stderr, "%s\n", kNoDisplayLine);
         return nullptr;
     }
-    for (const auto& [level, line] : held) engine::log(level, "%s", line.c_str());
+    for (const auto& [level, line] : held)
+        engine::log(level, "%s", line.c_str());
     if (!view) std::fprintf(stderr, "papercraft: cannot start headless rendering\n");
     return view;
 }
 
+// The window was minimised / restored: the application's own handlers, or a plain pause.
 void enterBackground() {
+    if (engine::Application* app = engine::Application::getInstance()) {
+        app->applicationDidEnterBackground();
+        return;
+    }
     engine::Director::getInstance()->pause();
     engine::AudioEngine::getInstance()->pauseBackgroundMusic();
     engine::AudioEngine::getInstance()->pauseAllEffects();
 }
 
 void enterForeground() {
+    if (engine::Application* app = engine::Application::getInstance()) {
+        app->applicationWillEnterForeground();
+        return;
+    }
     engine::Director::getInstance()->resume();
     engine::AudioEngine::getInstance()->resumeBackgroundMusic();
     engine::AudioEngine::getInstance()->resumeAllEffects();
@@ -176,7 +192,8 @@ std::optional<int> parseCommandLine(int argc, char** argv, DesktopOptions& optio
         ->check(CLI::Range(int64_t{0}, int64_t{UINT32_MAX}));
     cli.add_option("--ads", ads, "Test-ads mode")->check(CLI::IsMember({"always", "never", "flaky", "off"}));
     cli.add_option("--script", options.scriptFile, "Run this script and exit when it ends");
-    cli.add_option("--out", options.outDir, "Folder for the script's dumps and screenshots")->capture_default_str();
+    cli.add_option("--out", options.outDir, "Folder for the script's dumps and screenshots")
+        ->capture_default_str();
     cli.add_flag("--fullscreen", options.fullscreen, "Fill the screen");
     try {
         cli.parse(argc, argv);
@@ -185,13 +202,16 @@ std::optional<int> parseCommandLine(int argc, char** argv, DesktopOptions& optio
     }
     if (!parseFrameSize(size, options.width, options.height)) {
         std::fprintf(stderr,
-                     "papercraft: --size wants WxH, two whole numbers from 1 to %d (for example 1136x640), got \"%s\"\n",
+                     "papercraft: --size wants WxH, two whole numbers from 1 to %d (for example 1136x640), "
+                     "got \"%s\"\n",
                      kMaxFrameSide, size.c_str());
         return kExitFailure;
     }
     if (seed >= 0) options.seed = static_cast<uint32_t>(seed);
-    options.ads = ads == "never" ? AdsMode::Never : ads == "flaky" ? AdsMode::Flaky : ads == "off" ? AdsMode::Off
-                                                                                                      : AdsMode::Always;
+    options.ads = ads == "never"   ? AdsMode::Never
+                  : ads == "flaky" ? AdsMode::Flaky
+                  : ads == "off"   ? AdsMode::Off
+                                   : AdsMode::Always;
     return std::nullopt;
 }
 
@@ -230,6 +250,11 @@ int runDesktop(const DesktopOptions& options) {
     director->setOpenGLView(view.get());
     engine::setLifecycleHandlers(enterBackground, enterForeground);
 
+    // A stop signal ends the director on the main thread, also while a script runs.
+    int stopHook = director->addFrameHook([director](float) {
+        if (stopRequested) director->end();
+    });
+
     app::startGame();
 
     int status = kExitOk;
@@ -247,7 +272,9 @@ int runDesktop(const DesktopOptions& options) {
         if (status == kExitOk) status = kExitFailure;
     }
     engine::setLifecycleHandlers({}, {});
+    director->removeFrameHook(stopHook);
     engine::Director::destroyInstance(); // while the view's GL context still exists
+    app::stopGame();                      // the delegate ends the audio engine
     engine::AudioEngine::getInstance()->end();
     view.reset();
     SDL_Quit();

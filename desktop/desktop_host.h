@@ -19,7 +19,7 @@ constexpr int kExitFailure = 1;
 constexpr int kExitScriptUnreadable = 2;
 constexpr int kExitCheckFailed = 3;
 
-constexpr int kMaxFrameSide = 16384; // pixels, per side of --size
+constexpr int kMaxFrameSide = 16384;     // pixels, per side of --size
 constexpr float kMaxFrameSeconds = 0.1f; // a longer frame (a stall, a breakpoint) counts as this
 constexpr float kScriptFrameSeconds = 1.f / 60;
 
@@ -29,8 +29,8 @@ struct DesktopOptions {
     bool headless = false;
     int width = 1136;
     int height = 640;
-    std::string dataDir;  // empty: the default writable directory
-    std::string assetDir; // where the built assets are
+    std::string dataDir;          // empty: the default writable directory
+    std::string assetDir;         // where the built assets are
     std::optional<uint32_t> seed; // none: seeded from the clock
     AdsMode ads = AdsMode::Always;
     std::string scriptFile; // empty: play until the window closes

@@ -40,6 +40,7 @@ void Director::destroyInstance() {
         scene->cleanup();
         scene->release();
     }
+    d->setNotificationNode(nullptr);
     AutoreleasePool::drain();
     instance = nullptr;
     delete d;
@@ -97,6 +98,9 @@ bool Director::isTransitioning() const {
 }
 
 void Director::setNextScene() {
+    // Listeners still holding a touch hear it cancelled while their scene is alive, so a
+    // level puts a held tool down.
+    eventDispatcher_->cancelAllTouches();
     Scene* incoming = nextScene_;
     nextScene_ = nullptr;
     Scene* outgoing = runningScene_;
@@ -136,6 +140,18 @@ void Director::setNextScene() {
     if (!incoming->isRunning()) incoming->onEnter();
 }
 
+void Director::setNotificationNode(Node* node) {
+    if (node == notificationNode_) return;
+    if (node) node->retain();
+    if (notificationNode_) {
+        if (notificationNode_->isRunning()) notificationNode_->onExit();
+        notificationNode_->cleanup();
+        notificationNode_->release();
+    }
+    notificationNode_ = node;
+    if (notificationNode_) notificationNode_->onEnter();
+}
+
 void Director::pause() { paused_ = true; }
 
 void Director::resume() { paused_ = false; }
@@ -166,6 +182,7 @@ void Director::drawScene() {
     view_->makeCurrent();
     renderer_->beginFrame(view_->getDrawableSize(), getWinSize());
     if (runningScene_) runningScene_->visit(*renderer_, Affine::identity(), 1.f);
+    if (notificationNode_) notificationNode_->visit(*renderer_, Affine::identity(), 1.f);
     renderer_->endFrame();
     view_->swapBuffers();
 }

@@ -52,6 +52,11 @@ public:
     Scene* getNextScene() const { return nextScene_; }
     bool isTransitioning() const;
 
+    // A node drawn over every scene (host dialogs, test ads, toasts). It runs (actions,
+    // timers, listeners) independently of the scenes; null removes it.
+    void setNotificationNode(Node* node);
+    Node* getNotificationNode() const { return notificationNode_; }
+
     // ---- main loop ----
     // Pausing stops actions and timers; drawing and input go on.
     void pause();
@@ -92,6 +97,7 @@ private:
     GLView* view_ = nullptr;
     Scene* runningScene_ = nullptr;
     Scene* nextScene_ = nullptr;
+    Node* notificationNode_ = nullptr;
     bool paused_ = false;
     bool ended_ = false;
     bool displayStats_ = false;

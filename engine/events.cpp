@@ -30,7 +30,9 @@ EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
     return autoreleased<EventListenerTouchOneByOne>();
 }
 
-EventListenerKeyboard* EventListenerKeyboard::create() { return autoreleased<EventListenerKeyboard>(); }
+EventListenerKeyboard* EventListenerKeyboard::create() {
+    return autoreleased<EventListenerKeyboard>();
+}
 
 // ---- dispatcher ----
 
@@ -44,7 +46,9 @@ struct EventDispatcher::ActiveTouch {
 
 namespace {
 
-Scene* runningScene() { return Director::getInstance()->getRunningScene(); }
+Scene* runningScene() {
+    return Director::getInstance()->getRunningScene();
+}
 
 // Numbers the nodes of the subtree in drawing order: children with negative z, the node, then
 // the other children (the same walk the renderer does).
@@ -52,14 +56,17 @@ void numberInDrawingOrder(Node* node, std::unordered_map<const Node*, int>& orde
     node->sortChildren();
     const std::vector<Node*>& children = node->getChildren();
     size_t i = 0;
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) numberInDrawingOrder(children[i], order, next);
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
+        numberInDrawingOrder(children[i], order, next);
     order[node] = next++;
-    for (; i < children.size(); ++i) numberInDrawingOrder(children[i], order, next);
+    for (; i < children.size(); ++i)
+        numberInDrawingOrder(children[i], order, next);
 }
 
 void collectSubtree(Node* node, std::unordered_set<const Node*>& nodes) {
     nodes.insert(node);
-    for (Node* child : node->getChildren()) collectSubtree(child, nodes);
+    for (Node* child : node->getChildren())
+        collectSubtree(child, nodes);
 }
 
 bool isEndPhase(EventTouch::EventCode phase) {
@@ -130,7 +137,8 @@ void EventDispatcher::compact() {
     // their own references, and skip listeners that are no longer registered.
     std::vector<Ref<EventListener>> dead, kept;
     kept.reserve(listeners_.size());
-    for (auto& listener : listeners_) (listener->registered_ ? kept : dead).push_back(std::move(listener));
+    for (auto& listener : listeners_)
+        (listener->registered_ ? kept : dead).push_back(std::move(listener));
     listeners_.swap(kept);
     dead.clear();
 }
@@ -141,12 +149,15 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
     compact();
 }
 
-void EventDispatcher::forEachTarget(Node* target, bool recursive, const std::function<void(EventListener*)>& fn) {
+void EventDispatcher::forEachTarget(Node* target, bool recursive,
+                                    const std::function<void(EventListener*)>& fn) {
     if (!target) return;
     std::unordered_set<const Node*> nodes;
     // The destructor passes a dying node: only its address is compared, its children untouched.
-    if (recursive) collectSubtree(target, nodes);
-    else nodes.insert(target);
+    if (recursive)
+        collectSubtree(target, nodes);
+    else
+        nodes.insert(target);
     for (auto& listener : listeners_)
         if (listener->registered_ && listener->node_ && nodes.count(listener->node_)) fn(listener.get());
 }
@@ -157,7 +168,8 @@ void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive
 }
 
 void EventDispatcher::removeAllEventListeners() {
-    for (auto& listener : listeners_) unregister(listener.get());
+    for (auto& listener : listeners_)
+        unregister(listener.get());
     compact();
 }
 
@@ -205,11 +217,12 @@ std::vector<Ref<EventListener>> EventDispatcher::listenersInOrder(EventListener:
         }
         // Nodes outside the running scene hear nothing.
         std::erase_if(sceneGraph, [&](const Ref<EventListener>& l) { return !drawOrder.count(l->node_); });
-        std::sort(sceneGraph.begin(), sceneGraph.end(), [&](const Ref<EventListener>& a, const Ref<EventListener>& b) {
-            int da = drawOrder[a->node_], db = drawOrder[b->node_];
-            if (da != db) return da > db; // drawn last = front-most = first to hear
-            return a->order_ < b->order_;
-        });
+        std::sort(sceneGraph.begin(), sceneGraph.end(),
+                  [&](const Ref<EventListener>& a, const Ref<EventListener>& b) {
+                      int da = drawOrder[a->node_], db = drawOrder[b->node_];
+                      if (da != db) return da > db; // drawn last = front-most = first to hear
+                      return a->order_ < b->order_;
+                  });
     }
     before.insert(before.end(), sceneGraph.begin(), sceneGraph.end());
     before.insert(before.end(), after.begin(), after.end());
@@ -222,7 +235,8 @@ const Touch* EventDispatcher::getActiveTouch(int touchId) const {
     return nullptr;
 }
 
-void EventDispatcher::dispatchTouch(EventTouch::EventCode phase, Vec2 location, Vec2 locationInView, int touchId) {
+void EventDispatcher::dispatchTouch(EventTouch::EventCode phase, Vec2 location, Vec2 locationInView,
+                                    int touchId) {
     auto found = std::find_if(touches_.begin(), touches_.end(),
                               [&](const auto& active) { return active->touch.getId() == touchId; });
 
@@ -232,7 +246,8 @@ void EventDispatcher::dispatchTouch(EventTouch::EventCode phase, Vec2 location, 
             const Touch old = (*found)->touch;
             dispatchTouch(EventTouch::EventCode::ENDED, old.getLocation(), old.getLocationInView(), touchId);
         }
-        auto active = std::make_shared<ActiveTouch>(ActiveTouch{Touch(touchId, location, locationInView), runningScene(), {}});
+        auto active = std::make_shared<ActiveTouch>(
+            ActiveTouch{Touch(touchId, location, locationInView), runningScene(), {}});
         touches_.push_back(active);
         if (!enabled_) return;
 
@@ -304,12 +319,17 @@ void EventDispatcher::cancelClaims(ActiveTouch& active) {
 void EventDispatcher::cancelAllTouches() {
     std::vector<std::shared_ptr<ActiveTouch>> touches;
     touches.swap(touches_);
-    for (auto& active : touches) cancelClaims(*active);
+    for (auto& active : touches)
+        cancelClaims(*active);
 }
 
-void EventDispatcher::dispatchKeyPressed(int keyCode) { dispatchKey(keyCode, true); }
+void EventDispatcher::dispatchKeyPressed(int keyCode) {
+    dispatchKey(keyCode, true);
+}
 
-void EventDispatcher::dispatchKeyReleased(int keyCode) { dispatchKey(keyCode, false); }
+void EventDispatcher::dispatchKeyReleased(int keyCode) {
+    dispatchKey(keyCode, false);
+}
 
 void EventDispatcher::dispatchKey(int keyCode, bool pressed) {
     if (!enabled_) return;

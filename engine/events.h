@@ -26,7 +26,7 @@ constexpr int kKeyBack = KeyCode::BACK;
 // One finger on the screen. Locations are design points (origin bottom-left, y up); the
 // "InView" variants are view pixels (origin top-left, y down).
 class Touch {
-public:
+  public:
     Touch(int id, Vec2 location, Vec2 locationInView);
 
     int getId() const { return id_; }
@@ -42,14 +42,14 @@ public:
     // Moves the touch to a new location; the old one becomes the previous location.
     void moveTo(Vec2 location, Vec2 locationInView);
 
-private:
+  private:
     int id_;
     Vec2 location_, previous_, start_;
     Vec2 locationInView_, previousInView_, startInView_;
 };
 
 class Event {
-public:
+  public:
     enum class Type { Touch, Keyboard };
     explicit Event(Type type) : type_(type) {}
     virtual ~Event() = default;
@@ -62,36 +62,36 @@ public:
     Node* getCurrentTarget() const { return currentTarget_; }
     void setCurrentTarget(Node* node) { currentTarget_ = node; }
 
-private:
+  private:
     Type type_;
     bool stopped_ = false;
     Node* currentTarget_ = nullptr;
 };
 
 class EventTouch : public Event {
-public:
+  public:
     enum class EventCode { BEGAN, MOVED, ENDED, CANCELLED };
     explicit EventTouch(EventCode code) : Event(Type::Touch), code_(code) {}
     EventCode getEventCode() const { return code_; }
 
-private:
+  private:
     EventCode code_;
 };
 
 class EventKeyboard : public Event {
-public:
+  public:
     EventKeyboard(int keyCode, bool pressed) : Event(Type::Keyboard), keyCode_(keyCode), pressed_(pressed) {}
     int getKeyCode() const { return keyCode_; }
     bool isPressed() const { return pressed_; }
 
-private:
+  private:
     int keyCode_;
     bool pressed_;
 };
 
 // Base of the listeners. The dispatcher holds a reference to each registered listener.
 class EventListener : public Object {
-public:
+  public:
     enum class Type { TouchOneByOne, Keyboard };
 
     Type getType() const { return type_; }
@@ -105,10 +105,10 @@ public:
     Node* getSceneGraphNode() const { return node_; }
     int getFixedPriority() const { return fixedPriority_; }
 
-protected:
+  protected:
     explicit EventListener(Type type) : type_(type) {}
 
-private:
+  private:
     friend class EventDispatcher;
     Type type_;
     bool enabled_ = true;
@@ -120,7 +120,7 @@ private:
 };
 
 class EventListenerTouchOneByOne : public EventListener {
-public:
+  public:
     // A new listener held by the autorelease pool until it is registered.
     static EventListenerTouchOneByOne* create();
     EventListenerTouchOneByOne() : EventListener(Type::TouchOneByOne) {}
@@ -134,12 +134,12 @@ public:
     std::function<void(Touch*, Event*)> onTouchEnded;
     std::function<void(Touch*, Event*)> onTouchCancelled;
 
-private:
+  private:
     bool swallow_ = false;
 };
 
 class EventListenerKeyboard : public EventListener {
-public:
+  public:
     static EventListenerKeyboard* create();
     EventListenerKeyboard() : EventListener(Type::Keyboard) {}
 
@@ -156,7 +156,7 @@ public:
 // Registering or removing listeners from inside a callback is safe: a listener added there
 // first hears the next event; one removed there is not called again, even for this event.
 class EventDispatcher {
-public:
+  public:
     EventDispatcher();
     ~EventDispatcher();
     EventDispatcher(const EventDispatcher&) = delete;
@@ -193,7 +193,7 @@ public:
 
     size_t getListenerCount() const;
 
-private:
+  private:
     struct ActiveTouch;
 
     void addListener(EventListener* listener);

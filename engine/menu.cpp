@@ -20,7 +20,9 @@ MenuItem* MenuItem::create(Callback callback) {
     return item;
 }
 
-MenuItem::MenuItem() { setAnchorPoint({0.5f, 0.5f}); }
+MenuItem::MenuItem() {
+    setAnchorPoint({0.5f, 0.5f});
+}
 
 void MenuItem::activate() {
     if (!enabled_ || !callback_) return;
@@ -54,7 +56,9 @@ void MenuItemSprite::setNormalImage(Node* image) {
     setContentSize(normal_->getContentSize());
 }
 
-std::string MenuItemSprite::pictureName() const { return normal_ ? normal_->pictureName() : std::string(); }
+std::string MenuItemSprite::pictureName() const {
+    return normal_ ? normal_->pictureName() : std::string();
+}
 
 void MenuItemSprite::setOpacity(uint8_t opacity) {
     MenuItem::setOpacity(opacity);
@@ -75,10 +79,12 @@ MenuItemImage* MenuItemImage::create(const std::string& normalImage, Callback ca
 
 // ---- MenuItemToggle ----
 
-MenuItemToggle* MenuItemToggle::createWithCallback(Callback callback, std::initializer_list<MenuItem*> items) {
+MenuItemToggle* MenuItemToggle::createWithCallback(Callback callback,
+                                                   std::initializer_list<MenuItem*> items) {
     MenuItemToggle* toggle = autoreleased<MenuItemToggle>();
     toggle->setCallback(std::move(callback));
-    for (MenuItem* item : items) toggle->addSubItem(item);
+    for (MenuItem* item : items)
+        toggle->addSubItem(item);
     return toggle;
 }
 
@@ -88,7 +94,9 @@ void MenuItemToggle::addSubItem(MenuItem* item) {
     if (items_.size() == 1) showSelected();
 }
 
-MenuItem* MenuItemToggle::getSelectedItem() const { return index_ < items_.size() ? items_[index_].get() : nullptr; }
+MenuItem* MenuItemToggle::getSelectedItem() const {
+    return index_ < items_.size() ? items_[index_].get() : nullptr;
+}
 
 void MenuItemToggle::setSelectedIndex(unsigned index) {
     if (index >= items_.size()) return;
@@ -126,12 +134,14 @@ void MenuItemToggle::unselected() {
 
 void MenuItemToggle::setEnabled(bool enabled) {
     MenuItem::setEnabled(enabled);
-    for (auto& item : items_) item->setEnabled(enabled);
+    for (auto& item : items_)
+        item->setEnabled(enabled);
 }
 
 void MenuItemToggle::setOpacity(uint8_t opacity) {
     MenuItem::setOpacity(opacity);
-    for (auto& item : items_) item->setOpacity(opacity);
+    for (auto& item : items_)
+        item->setOpacity(opacity);
 }
 
 std::string MenuItemToggle::pictureName() const {
@@ -141,11 +151,14 @@ std::string MenuItemToggle::pictureName() const {
 
 // ---- Menu ----
 
-Menu* Menu::create() { return autoreleased<Menu>(); }
+Menu* Menu::create() {
+    return autoreleased<Menu>();
+}
 
 Menu* Menu::createWithArray(const std::vector<MenuItem*>& items) {
     Menu* menu = create();
-    for (MenuItem* item : items) menu->addChild(item);
+    for (MenuItem* item : items)
+        menu->addChild(item);
     return menu;
 }
 
@@ -160,7 +173,8 @@ Menu::Menu() {
     listener_->onTouchMoved = [this](Touch* touch, Event*) { onTouchMoved(touch); };
     listener_->onTouchEnded = [this](Touch* touch, Event*) { onTouchEnded(touch, false); };
     listener_->onTouchCancelled = [this](Touch* touch, Event*) { onTouchEnded(touch, true); };
-    Director::getInstance()->getEventDispatcher().addEventListenerWithSceneGraphPriority(listener_.get(), this);
+    Director::getInstance()->getEventDispatcher().addEventListenerWithSceneGraphPriority(listener_.get(),
+                                                                                         this);
 }
 
 Menu::~Menu() {

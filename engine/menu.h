@@ -18,7 +18,7 @@
 namespace engine {
 
 class MenuItem : public Node {
-public:
+  public:
     using Callback = std::function<void(Node* sender)>;
 
     static MenuItem* create(Callback callback = {});
@@ -36,7 +36,7 @@ public:
     virtual void setEnabled(bool enabled) { enabled_ = enabled; }
     bool isEnabled() const { return enabled_; }
 
-private:
+  private:
     Callback callback_;
     bool selected_ = false;
     bool enabled_ = true;
@@ -44,7 +44,7 @@ private:
 
 // An item that shows a node (its normal picture); its content size is that node's size.
 class MenuItemSprite : public MenuItem {
-public:
+  public:
     static MenuItemSprite* create(Node* normalImage, Callback callback = {});
     std::string className() const override { return "MenuItemSprite"; }
     std::string pictureName() const override;
@@ -55,13 +55,13 @@ public:
     void setOpacity(uint8_t opacity) override;
     void setColor(Color3B color) override;
 
-private:
+  private:
     Node* normal_ = nullptr; // a child
 };
 
 // An item that shows an asset picture. A missing picture gives an empty item (size 0).
 class MenuItemImage : public MenuItemSprite {
-public:
+  public:
     static MenuItemImage* create(const std::string& normalImage, Callback callback = {});
     std::string className() const override { return "MenuItemImage"; }
 };
@@ -69,7 +69,7 @@ public:
 // An item that cycles through sub-items: a tap selects the next one, then runs the callback
 // (the sender is the toggle). The sub-item of the selected index is the one shown.
 class MenuItemToggle : public MenuItem {
-public:
+  public:
     static MenuItemToggle* createWithCallback(Callback callback, std::initializer_list<MenuItem*> items);
     std::string className() const override { return "MenuItemToggle"; }
     std::string pictureName() const override;
@@ -87,7 +87,7 @@ public:
     void setEnabled(bool enabled) override;
     void setOpacity(uint8_t opacity) override;
 
-private:
+  private:
     void showSelected();
 
     std::vector<Ref<MenuItem>> items_;
@@ -96,7 +96,7 @@ private:
 };
 
 class Menu : public Node {
-public:
+  public:
     static Menu* create();
     static Menu* createWithArray(const std::vector<MenuItem*>& items);
     template <class... Items> static Menu* create(Items*... items) {
@@ -114,7 +114,7 @@ public:
 
     void onExit() override;
 
-private:
+  private:
     bool onTouchBegan(Touch* touch);
     void onTouchMoved(Touch* touch);
     void onTouchEnded(Touch* touch, bool cancelled);

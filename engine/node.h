@@ -43,10 +43,12 @@ public:
     virtual std::string pictureName() const { return {}; }
 
     // ---- tree ----
+    // The one- and two-argument forms forward to the virtual three-argument ones, so a
+    // container (a scroll list) can put children where they belong.
     void addChild(Node* child);
     void addChild(Node* child, int localZOrder);
-    void addChild(Node* child, int localZOrder, int tag);
-    void addChild(Node* child, int localZOrder, const std::string& name);
+    virtual void addChild(Node* child, int localZOrder, int tag);
+    virtual void addChild(Node* child, int localZOrder, const std::string& name);
     void removeChild(Node* child, bool cleanup = true);
     void removeAllChildren(bool cleanup = true);
     void removeFromParent(bool cleanup = true);

@@ -356,6 +356,7 @@ bool captureScreen(const std::string& path) {
     // buffer holds nothing defined, so reading it would depend on when this is called.
     renderer->beginFrame(drawable, director->getWinSize());
     if (Scene* scene = director->getRunningScene()) scene->visit(*renderer, Affine::identity(), 1.f);
+    if (Node* overlay = director->getNotificationNode()) overlay->visit(*renderer, Affine::identity(), 1.f);
     renderer->endFrame();
     const Size frame = view->getFrameSize();
     const int dw = int(drawable.width), dh = int(drawable.height);

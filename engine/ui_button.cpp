@@ -38,7 +38,8 @@ void Button::draw(Renderer& renderer, const Affine& transform, float displayedOp
     const Size picture = picture_->getContentSize();
     if (picture.width <= 0 || picture.height <= 0) return;
     // The picture fills the content box, also when the button was given another size.
-    const Affine fit = Affine::scaling(contentSize_.width / picture.width, contentSize_.height / picture.height);
+    const Affine fit =
+        Affine::scaling(contentSize_.width / picture.width, contentSize_.height / picture.height);
     picture_->setBlendFunc(blend_);
     picture_->setFlippedX(isFlippedX());
     picture_->setFlippedY(isFlippedY());

@@ -17,7 +17,7 @@ namespace engine {
 constexpr float kDefaultButtonZoomScale = 0.1f;
 
 class Button : public Widget {
-public:
+  public:
     // A button showing the asset picture normalImage (empty name: no picture).
     static Button* create(const std::string& normalImage = {});
     Button();
@@ -39,10 +39,10 @@ public:
     void setOpacity(uint8_t opacity) override;
     void draw(Renderer& renderer, const Affine& transform, float displayedOpacity) override;
 
-protected:
+  protected:
     void onHighlightChanged(bool highlighted) override;
 
-private:
+  private:
     Ref<Sprite> picture_; // drawn by the button, not a child
     std::string normalImage_;
     float zoomScale_ = kDefaultButtonZoomScale;

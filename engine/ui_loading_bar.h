@@ -13,7 +13,7 @@
 namespace engine {
 
 class LoadingBar : public Widget {
-public:
+  public:
     enum class Direction { LEFT, RIGHT }; // LEFT: grows from the left edge
 
     static LoadingBar* create(const std::string& image = {}, float percent = 0);
@@ -34,7 +34,7 @@ public:
     // The part of the picture drawn (texture points, origin top-left).
     Rect getShownRect() const;
 
-private:
+  private:
     void updateShownPart();
 
     Ref<Sprite> picture_; // drawn by the bar, not a child

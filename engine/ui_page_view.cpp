@@ -25,7 +25,8 @@ void PageView::addPage(Node* page) {
 
 void PageView::removeAllPages() {
     stopAutoScroll();
-    for (auto& page : pages_) getInnerContainer()->removeChild(page.get());
+    for (auto& page : pages_)
+        getInnerContainer()->removeChild(page.get());
     pages_.clear();
     currentIndex_ = -1;
     layoutPages();
@@ -55,9 +56,11 @@ void PageView::layoutPages() {
         const Vec2 slotCentre(static_cast<float>(i) * pitch() + window.width / 2, window.height / 2);
         page->setPosition(page->getPosition() + (slotCentre - page->getBoundingBox().center()));
     }
-    const float width = count == 0 ? 0.f : static_cast<float>(count) * window.width + static_cast<float>(count - 1) * margin_;
+    const float width =
+        count == 0 ? 0.f : static_cast<float>(count) * window.width + static_cast<float>(count - 1) * margin_;
     setInnerContainerSize({width, window.height});
-    if (!isDragging() && !isAutoScrolling() && currentIndex_ >= 0) moveInnerContainer(positionForPage(currentIndex_));
+    if (!isDragging() && !isAutoScrolling() && currentIndex_ >= 0)
+        moveInnerContainer(positionForPage(currentIndex_));
 }
 
 Vec2 PageView::positionForPage(int index) const {
@@ -69,7 +72,9 @@ int PageView::clampIndex(int index) const {
     return std::clamp(index, 0, static_cast<int>(pages_.size()) - 1);
 }
 
-float PageView::pageAt(float innerX) const { return pitch() > 0 ? -innerX / pitch() : 0.f; }
+float PageView::pageAt(float innerX) const {
+    return pitch() > 0 ? -innerX / pitch() : 0.f;
+}
 
 void PageView::scrollToPage(int index, float durationSeconds) {
     if (pages_.empty()) return;
@@ -88,16 +93,21 @@ void PageView::onEnter() {
     emit(EventType::CONTENT_MOVED);
 }
 
-void PageView::onContentMoved() { emit(EventType::CONTENT_MOVED); }
+void PageView::onContentMoved() {
+    emit(EventType::CONTENT_MOVED);
+}
 
 void PageView::onAutoScrollStarted(Vec2 target) {
     if (!pages_.empty()) currentIndex_ = clampIndex(static_cast<int>(std::lround(pageAt(target.x))));
 }
 
-void PageView::onAutoScrollEnded() { emit(EventType::TURNING); }
+void PageView::onAutoScrollEnded() {
+    emit(EventType::TURNING);
+}
 
 void PageView::onDragMoved() {
-    if (!pages_.empty()) currentIndex_ = clampIndex(static_cast<int>(std::lround(pageAt(getInnerContainerPosition().x))));
+    if (!pages_.empty())
+        currentIndex_ = clampIndex(static_cast<int>(std::lround(pageAt(getInnerContainerPosition().x))));
 }
 
 void PageView::onDragReleased(Vec2 dragDistance, float dragSeconds) {
@@ -107,7 +117,8 @@ void PageView::onDragReleased(Vec2 dragDistance, float dragSeconds) {
     }
     const float page = pageAt(getInnerContainerPosition().x);
     const float travel = std::fabs(dragDistance.x);
-    const bool fast = travel >= kPageFlickMinDistance && dragSeconds > 0 && travel / dragSeconds >= kPageFlickSpeed;
+    const bool fast =
+        travel >= kPageFlickMinDistance && dragSeconds > 0 && travel / dragSeconds >= kPageFlickSpeed;
     int target = static_cast<int>(std::lround(page));
     if (travel >= kPageSwipeDistance || fast) {
         // A finger moving left brings the next page in.

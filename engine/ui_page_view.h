@@ -26,7 +26,7 @@ constexpr float kPageFlickMinDistance = 15.f;
 constexpr float kPageFlickSpeed = 600.f;
 
 class PageView : public ScrollView {
-public:
+  public:
     enum class EventType { TURNING, CONTENT_MOVED };
     using EventCallback = std::function<void(Node* sender, EventType type)>;
 
@@ -53,7 +53,9 @@ public:
     void setCurrentPageIndex(int index) { scrollToPage(index, 0); }
     // Scrolls to the page over durationSeconds (0: at once); the index is clamped to the pages.
     void scrollToPage(int index, float durationSeconds = kPageScrollTime);
-    void scrollToItem(int index, float durationSeconds = kPageScrollTime) { scrollToPage(index, durationSeconds); }
+    void scrollToItem(int index, float durationSeconds = kPageScrollTime) {
+        scrollToPage(index, durationSeconds);
+    }
     // The inner container's position for a page (its slot at the window).
     Vec2 positionForPage(int index) const;
 
@@ -61,14 +63,14 @@ public:
 
     void onEnter() override;
 
-protected:
+  protected:
     void onContentMoved() override;
     void onAutoScrollStarted(Vec2 target) override;
     void onAutoScrollEnded() override;
     void onDragMoved() override;
     void onDragReleased(Vec2 dragDistance, float dragSeconds) override;
 
-private:
+  private:
     void layoutPages();
     float pitch() const { return getContentSize().width + margin_; }
     // The page position nearest to the inner container at x (fractional page number).

@@ -9,7 +9,9 @@ namespace engine {
 namespace {
 const char* const kAutoScrollKey = "ScrollView.autoScroll";
 
-double now() { return Director::getInstance()->getTotalTime(); }
+double now() {
+    return Director::getInstance()->getTotalTime();
+}
 
 // Ease-out: fast at first, slowing to a stop at the end.
 float attenuate(float t) {
@@ -27,7 +29,7 @@ ScrollView* ScrollView::create() {
 ScrollView::ScrollView() : inner_(Node::create()) {
     setAnchorPoint({0, 0});
     inner_->setAnchorPoint({0, 0});
-    Node::addChild(inner_.get());
+    Node::addChild(inner_.get(), 0, -1); // qualified: the virtual form would add it to itself
 }
 
 void ScrollView::setContentSize(Size size) {
@@ -49,9 +51,13 @@ void ScrollView::setInnerContainerSize(Size size) {
     moveInnerContainer(clampPosition(position));
 }
 
-Size ScrollView::getInnerContainerSize() const { return inner_->getContentSize(); }
+Size ScrollView::getInnerContainerSize() const {
+    return inner_->getContentSize();
+}
 
-Vec2 ScrollView::getInnerContainerPosition() const { return inner_->getPosition(); }
+Vec2 ScrollView::getInnerContainerPosition() const {
+    return inner_->getPosition();
+}
 
 void ScrollView::setInnerContainerPosition(Vec2 position) {
     stopAutoScroll();
@@ -150,9 +156,13 @@ void ScrollView::onExit() {
     Widget::onExit();
 }
 
-Vec2 ScrollView::localPoint(const Touch* touch) const { return convertToNodeSpace(touch->getLocation()); }
+Vec2 ScrollView::localPoint(const Touch* touch) const {
+    return convertToNodeSpace(touch->getLocation());
+}
 
-Vec2 ScrollView::alongAxes(Vec2 v) const { return {scrollsX() ? v.x : 0.f, scrollsY() ? v.y : 0.f}; }
+Vec2 ScrollView::alongAxes(Vec2 v) const {
+    return {scrollsX() ? v.x : 0.f, scrollsY() ? v.y : 0.f};
+}
 
 bool ScrollView::handleTouchBegan(Touch* touch) {
     const Vec2 point = touch->getLocation();
@@ -161,16 +171,26 @@ bool ScrollView::handleTouchBegan(Touch* touch) {
     return true;
 }
 
-void ScrollView::handleTouchMoved(Touch* touch) { trackMove(touch, nullptr); }
+void ScrollView::handleTouchMoved(Touch* touch) {
+    trackMove(touch, nullptr);
+}
 
-void ScrollView::handleTouchEnded(Touch* touch, bool) { endTracking(touch); }
+void ScrollView::handleTouchEnded(Touch* touch, bool) {
+    endTracking(touch);
+}
 
 void ScrollView::interceptTouchEvent(TouchEventType phase, Widget* sender, Touch* touch) {
     switch (phase) {
-    case TouchEventType::BEGAN: beginTracking(touch); break;
-    case TouchEventType::MOVED: trackMove(touch, sender); break;
+    case TouchEventType::BEGAN:
+        beginTracking(touch);
+        break;
+    case TouchEventType::MOVED:
+        trackMove(touch, sender);
+        break;
     case TouchEventType::ENDED:
-    case TouchEventType::CANCELED: endTracking(touch); break;
+    case TouchEventType::CANCELED:
+        endTracking(touch);
+        break;
     }
 }
 
@@ -211,7 +231,8 @@ void ScrollView::endTracking(Touch* touch) {
     if (!dragging_) return;
     dragging_ = false;
     Ref<ScrollView> self(this);
-    onDragReleased(alongAxes(localPoint(touch) - trackStartLocal_), static_cast<float>(now() - trackStartTime_));
+    onDragReleased(alongAxes(localPoint(touch) - trackStartLocal_),
+                   static_cast<float>(now() - trackStartTime_));
 }
 
 void ScrollView::onDragReleased(Vec2, float) {

@@ -21,7 +21,7 @@ constexpr float kScrollOverscrollResistance = 0.5f;
 constexpr float kScrollBounceBackTime = 0.3f;
 
 class ScrollView : public Widget {
-public:
+  public:
     enum class Direction { NONE, VERTICAL, HORIZONTAL, BOTH };
 
     // A vertical scroll view with touch on, bounce off, clipping on.
@@ -47,8 +47,10 @@ public:
     // itself: use getInnerContainer() there.)
     void addChild(Node* child) { inner_->addChild(child); }
     void addChild(Node* child, int localZOrder) { inner_->addChild(child, localZOrder); }
-    void addChild(Node* child, int localZOrder, int tag) { inner_->addChild(child, localZOrder, tag); }
-    void addChild(Node* child, int localZOrder, const std::string& name) { inner_->addChild(child, localZOrder, name); }
+    void addChild(Node* child, int localZOrder, int tag) override { inner_->addChild(child, localZOrder, tag); }
+    void addChild(Node* child, int localZOrder, const std::string& name) override {
+        inner_->addChild(child, localZOrder, name);
+    }
 
     // Bounce: a drag may pull the content past its ends, and it settles back on release.
     void setBounceEnabled(bool enabled) { bounce_ = enabled; }
@@ -79,7 +81,7 @@ public:
     void onEnter() override;
     void onExit() override;
 
-protected:
+  protected:
     bool isScrollContainer() const override { return true; }
     bool handleTouchBegan(Touch* touch) override;
     void handleTouchMoved(Touch* touch) override;
@@ -106,7 +108,7 @@ protected:
     // the scrolling axes, dragSeconds its duration. The default settles an overscroll.
     virtual void onDragReleased(Vec2 dragDistance, float dragSeconds);
 
-private:
+  private:
     void beginTracking(Touch* touch);
     void trackMove(Touch* touch, Widget* sender);
     void endTracking(Touch* touch);

@@ -4,9 +4,13 @@
 
 namespace engine {
 
-Widget* Widget::create() { return autoreleased<Widget>(); }
+Widget* Widget::create() {
+    return autoreleased<Widget>();
+}
 
-Widget::Widget() { setAnchorPoint({0.5f, 0.5f}); }
+Widget::Widget() {
+    setAnchorPoint({0.5f, 0.5f});
+}
 
 Widget::~Widget() {
     if (listener_) {
@@ -29,7 +33,8 @@ void Widget::setTouchEnabled(bool enabled) {
             listener_->onTouchMoved = [this](Touch* touch, Event*) { handleTouchMoved(touch); };
             listener_->onTouchEnded = [this](Touch* touch, Event*) { handleTouchEnded(touch, false); };
             listener_->onTouchCancelled = [this](Touch* touch, Event*) { handleTouchEnded(touch, true); };
-            Director::getInstance()->getEventDispatcher().addEventListenerWithSceneGraphPriority(listener_.get(), this);
+            Director::getInstance()->getEventDispatcher().addEventListenerWithSceneGraphPriority(
+                listener_.get(), this);
         }
         listener_->setEnabled(true);
         return;
@@ -53,7 +58,8 @@ bool Widget::isVisibleInTree() const {
 bool Widget::isInsideClippingParents(Vec2 worldPoint) const {
     for (const Node* node = getParent(); node; node = node->getParent()) {
         const auto* widget = dynamic_cast<const Widget*>(node);
-        if (widget && widget->clipsChildren() && !widget->getWorldRect().containsPoint(worldPoint)) return false;
+        if (widget && widget->clipsChildren() && !widget->getWorldRect().containsPoint(worldPoint))
+            return false;
     }
     return true;
 }
@@ -97,7 +103,8 @@ bool Widget::handleTouchBegan(Touch* touch) {
     Ref<Widget> self(this);
     handedOff_ = false;
     setHighlighted(true, true);
-    if (Widget* container = scrollingParent()) container->interceptTouchEvent(TouchEventType::BEGAN, this, touch);
+    if (Widget* container = scrollingParent())
+        container->interceptTouchEvent(TouchEventType::BEGAN, this, touch);
     emitTouchEvent(TouchEventType::BEGAN);
     return true;
 }
@@ -105,7 +112,8 @@ bool Widget::handleTouchBegan(Touch* touch) {
 void Widget::handleTouchMoved(Touch* touch) {
     if (!pressed_ && !handedOff_) return;
     Ref<Widget> self(this);
-    if (Widget* container = scrollingParent()) container->interceptTouchEvent(TouchEventType::MOVED, this, touch);
+    if (Widget* container = scrollingParent())
+        container->interceptTouchEvent(TouchEventType::MOVED, this, touch);
     if (handedOff_ || !pressed_) return;
     const Vec2 point = touch->getLocation();
     setHighlighted(true, hitTest(point) && isInsideClippingParents(point));

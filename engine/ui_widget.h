@@ -18,7 +18,7 @@
 namespace engine {
 
 class Widget : public Node {
-public:
+  public:
     enum class TouchEventType { BEGAN = 0, MOVED = 1, ENDED = 2, CANCELED = 3 };
     using TouchCallback = std::function<void(Widget* sender, TouchEventType type)>;
     using ClickCallback = std::function<void(Widget* sender)>;
@@ -60,7 +60,7 @@ public:
 
     void onExit() override;
 
-protected:
+  protected:
     // The press state changed (pressed and inside, or not): buttons zoom here.
     virtual void onHighlightChanged(bool highlighted) {}
     // Touch handlers of the widget's listener. The base handles press, hit and callbacks.
@@ -76,7 +76,7 @@ protected:
     virtual bool isScrollContainer() const { return false; }
     void emitTouchEvent(TouchEventType type);
 
-private:
+  private:
     void setHighlighted(bool pressed, bool inside);
     void handOff();
 

@@ -18,7 +18,9 @@ float axisScale(float framePixels, float designPoints) {
     return framePixels / designPoints;
 }
 
-EventDispatcher& dispatcher() { return Director::getInstance()->getEventDispatcher(); }
+EventDispatcher& dispatcher() {
+    return Director::getInstance()->getEventDispatcher();
+}
 
 } // namespace
 
@@ -30,9 +32,13 @@ void GLView::setDesignResolutionSize(float width, float height) {
     design_ = Size(width, height);
 }
 
-float GLView::getScaleX() const { return axisScale(getFrameSize().width, design_.width); }
+float GLView::getScaleX() const {
+    return axisScale(getFrameSize().width, design_.width);
+}
 
-float GLView::getScaleY() const { return axisScale(getFrameSize().height, design_.height); }
+float GLView::getScaleY() const {
+    return axisScale(getFrameSize().height, design_.height);
+}
 
 Vec2 GLView::convertToGL(Vec2 viewPoint) const {
     return {viewPoint.x / getScaleX(), design_.height - viewPoint.y / getScaleY()};
@@ -70,6 +76,8 @@ void GLView::handleTouchCancel(Vec2 viewPoint) {
     dispatcher().dispatchTouch(EventTouch::EventCode::CANCELLED, convertToGL(viewPoint), viewPoint);
 }
 
-void GLView::handleKeyReleased(int keyCode) { dispatcher().dispatchKeyReleased(keyCode); }
+void GLView::handleKeyReleased(int keyCode) {
+    dispatcher().dispatchKeyReleased(keyCode);
+}
 
 } // namespace engine

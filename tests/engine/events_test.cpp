@@ -26,7 +26,7 @@ using Phase = engine::EventTouch::EventCode;
 // A view without a window: only the frame size matters to the input path. It is not handed
 // to the director, which would make a renderer (and need a GL context) for it.
 class FakeView : public engine::GLView {
-public:
+  public:
     FakeView(float width, float height) : frame_(width, height) {}
     engine::Size getFrameSize() const override { return frame_; }
     engine::Size getDrawableSize() const override { return frame_; }
@@ -35,14 +35,14 @@ public:
     bool isHeadless() const override { return true; }
     void makeCurrent() override {}
 
-private:
+  private:
     engine::Size frame_;
 };
 
 // A running scene with a root layer, and touch listeners that write what they hear into one
 // journal ("b:name", "m:name", "e:name", "c:name").
 class EventsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         scene = Scene::create();
         layer = engine::Layer::create();
@@ -90,7 +90,8 @@ TEST_F(EventsTest, BeginsReachTheFrontMostNodeFirstThenFixedPrioritiesAroundThem
     Node* b = addNode(layer, "b", 1); // same z as a, added later: drawn over a
     Node* aChild = addNode(a, "aChild");
     Node* top = addNode(layer, "top", 5);
-    for (Node* node : {static_cast<Node*>(back), a, b, aChild, top, layer}) listen(node, false);
+    for (Node* node : {static_cast<Node*>(back), a, b, aChild, top, layer})
+        listen(node, false);
     // Two listeners on one node hear in the order they were registered.
     auto* second = EventListenerTouchOneByOne::create();
     second->onTouchBegan = [this](Touch*, Event*) {
@@ -108,8 +109,8 @@ TEST_F(EventsTest, BeginsReachTheFrontMostNodeFirstThenFixedPrioritiesAroundThem
     }
 
     touch(Phase::BEGAN);
-    EXPECT_EQ(journal, (std::vector<std::string>{"b:fixed-1", "b:top", "b:b", "b:b2", "b:aChild", "b:a", "b:layer",
-                                                 "b:back", "b:fixed1"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"b:fixed-1", "b:top", "b:b", "b:b2", "b:aChild", "b:a",
+                                                 "b:layer", "b:back", "b:fixed1"}));
 
     // Raising a node's z brings it to the front for the next touch.
     journal.clear();
@@ -129,10 +130,20 @@ TEST_F(EventsTest, ClaimingDecidesWhoHearsTheRestOfTheTouch) {
     const std::vector<Case> cases = {
         {"nobody claims: moves and ends reach no one", false, false, false, {"b:front", "b:back"}},
         {"a refused begin falls through", false, false, true, {"b:front", "b:back", "m:back", "e:back"}},
-        {"a claim without swallowing lets the next claim too", true, false, true,
+        {"a claim without swallowing lets the next claim too",
+         true,
+         false,
+         true,
          {"b:front", "b:back", "m:front", "m:back", "e:front", "e:back"}},
-        {"a swallowing claim hides the touch from the rest", true, true, true, {"b:front", "m:front", "e:front"}},
-        {"a swallowing listener that refuses does not swallow", false, true, true,
+        {"a swallowing claim hides the touch from the rest",
+         true,
+         true,
+         true,
+         {"b:front", "m:front", "e:front"}},
+        {"a swallowing listener that refuses does not swallow",
+         false,
+         true,
+         true,
          {"b:front", "b:back", "m:back", "e:back"}},
     };
     for (const Case& c : cases) {
@@ -226,7 +237,9 @@ TEST_F(EventsTest, BackKeyReachesEveryKeyboardListenerThroughTheView) {
     for (Node* node : {addNode(layer, "a"), layer}) {
         auto* keyboard = EventListenerKeyboard::create();
         std::string name = node->getName();
-        keyboard->onKeyReleased = [&heard, name](int code, Event*) { heard.push_back(name + std::to_string(code)); };
+        keyboard->onKeyReleased = [&heard, name](int code, Event*) {
+            heard.push_back(name + std::to_string(code));
+        };
         dispatcher().addEventListenerWithSceneGraphPriority(keyboard, node);
     }
     // A keyboard listener on a node outside the running scene hears nothing.
@@ -274,8 +287,8 @@ TEST_F(EventsTest, ViewDeliversOneFingerInDesignPoints) {
     std::vector<std::string> heard;
     auto* listener = EventListenerTouchOneByOne::create();
     auto record = [&heard](const char* phase, Touch* t) {
-        heard.push_back(std::string(phase) + std::to_string(static_cast<int>(t->getLocation().x + 0.5f)) + "," +
-                        std::to_string(static_cast<int>(t->getLocation().y + 0.5f)));
+        heard.push_back(std::string(phase) + std::to_string(static_cast<int>(t->getLocation().x + 0.5f)) +
+                        "," + std::to_string(static_cast<int>(t->getLocation().y + 0.5f)));
     };
     listener->onTouchBegan = [&](Touch* t, Event*) {
         record("b", t);
@@ -299,7 +312,8 @@ TEST_F(EventsTest, NodesRemovedOrFreedMidTouchAreNotCalledAgain) {
     Node* kept = addNode(layer, "kept", 1);
     Node* removed = addNode(layer, "removed", 2);
     Node* freed = addNode(layer, "freed", 3);
-    for (Node* node : {kept, removed, freed}) listen(node, true);
+    for (Node* node : {kept, removed, freed})
+        listen(node, true);
     touch(Phase::BEGAN);
     removed->retain();
     removed->removeFromParent(); // still alive, off the scene

@@ -39,7 +39,7 @@ constexpr float kFrame = 1.f / 60;
 // A running scene with a root layer; touches go through the director's event dispatcher in
 // design points, frames advance by the fixed step.
 class WidgetsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         scene = engine::Scene::create();
         layer = engine::Layer::create();
@@ -52,7 +52,8 @@ protected:
     engine::EventDispatcher& dispatcher() { return Director::getInstance()->getEventDispatcher(); }
     void touch(Phase phase, Vec2 at) { dispatcher().dispatchTouch(phase, at, {at.x, 640 - at.y}); }
     void frames(int n) {
-        for (int i = 0; i < n; ++i) Director::getInstance()->mainLoop(kFrame);
+        for (int i = 0; i < n; ++i)
+            Director::getInstance()->mainLoop(kFrame);
     }
     // A finger drag like the automation's: begin, moves of at most `step` points, one frame
     // after each phase, end.
@@ -108,7 +109,12 @@ TEST_F(WidgetsTest, ButtonReportsTouchTypesInOrderAndClicksOnlyWhenLiftedInside)
         {"lifted inside", {210, 205}, {210, 205}, false, {Type::BEGAN, Type::MOVED, Type::ENDED}, 1},
         {"lifted outside", {400, 400}, {400, 400}, false, {Type::BEGAN, Type::MOVED, Type::CANCELED}, 0},
         {"out and back in", {400, 400}, {200, 200}, false, {Type::BEGAN, Type::MOVED, Type::ENDED}, 1},
-        {"cancelled by the system", {205, 200}, {205, 200}, true, {Type::BEGAN, Type::MOVED, Type::CANCELED}, 0},
+        {"cancelled by the system",
+         {205, 200},
+         {205, 200},
+         true,
+         {Type::BEGAN, Type::MOVED, Type::CANCELED},
+         0},
     };
     Button* button = makeButton(layer, {200, 200});
     EXPECT_EQ(button->className(), "Button");
@@ -119,8 +125,10 @@ TEST_F(WidgetsTest, ButtonReportsTouchTypesInOrderAndClicksOnlyWhenLiftedInside)
         clicks = 0;
         touch(Phase::BEGAN, {200, 200});
         touch(Phase::MOVED, c.moveTo);
-        if (c.cancel) dispatcher().cancelAllTouches();
-        else touch(Phase::ENDED, c.endAt);
+        if (c.cancel)
+            dispatcher().cancelAllTouches();
+        else
+            touch(Phase::ENDED, c.endAt);
         EXPECT_EQ(events, c.expected);
         EXPECT_EQ(clicks, c.clicks);
         EXPECT_FALSE(button->isHighlighted());
@@ -133,7 +141,8 @@ TEST_F(WidgetsTest, PressZoomsFromTheRestingScaleWhileTheFingerIsInside) {
         bool pressedAction;
         float pressedScale; // the button rests at scale 2
     };
-    const std::vector<Case> cases = {{-0.025f, true, 2 * 0.975f}, {0, true, 2}, {0.2f, true, 2 * 1.2f}, {0.2f, false, 2}};
+    const std::vector<Case> cases = {
+        {-0.025f, true, 2 * 0.975f}, {0, true, 2}, {0.2f, true, 2 * 1.2f}, {0.2f, false, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.delta);
         Button* button = makeButton(layer, {300, 300});
@@ -195,7 +204,7 @@ TEST_F(WidgetsTest, TouchSwitchedOffOrHiddenButtonLetsTheTouchThrough) {
 
 // The level selection's page view: ten 200 x 100 pictures on pages of 1494 x 334, 100 apart.
 class PageViewTest : public WidgetsTest {
-protected:
+  protected:
     void SetUp() override {
         WidgetsTest::SetUp();
         pages = PageView::create();
@@ -306,8 +315,8 @@ TEST_F(PageViewTest, SwipeStartedOnAPictureScrollsAndSnapsToAPage) {
     events.clear();
     moved = 0;
     drag(kCentre, kCentre + Vec2(-5, 0), 1);
-    EXPECT_EQ(events, (std::vector<Type>{Type::BEGAN, Type::MOVED, Type::MOVED, Type::MOVED, Type::MOVED, Type::MOVED,
-                                         Type::ENDED}));
+    EXPECT_EQ(events, (std::vector<Type>{Type::BEGAN, Type::MOVED, Type::MOVED, Type::MOVED, Type::MOVED,
+                                         Type::MOVED, Type::ENDED}));
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(moved, 0);
 }
@@ -326,7 +335,7 @@ TEST_F(PageViewTest, HiddenNeighbourPagesCannotBeTouched) {
 
 // The tool list of a level: a window of 160 x 460 on content of 200 x 570, boxes 115 apart.
 class ScrollListTest : public WidgetsTest {
-protected:
+  protected:
     void SetUp() override {
         WidgetsTest::SetUp();
         list = ScrollView::create();
@@ -438,7 +447,8 @@ TEST_F(WidgetsTest, ToggleAdvancesItsIndexBeforeTheCallbackAndShowsThatItem) {
     off->setContentSize({80, 80});
     std::vector<unsigned> seen;
     MenuItemToggle* toggle = MenuItemToggle::createWithCallback(
-        [&](Node* sender) { seen.push_back(static_cast<MenuItemToggle*>(sender)->getSelectedIndex()); }, {on, off});
+        [&](Node* sender) { seen.push_back(static_cast<MenuItemToggle*>(sender)->getSelectedIndex()); },
+        {on, off});
     toggle->setPosition(749, 71);
     layer->addChild(Menu::create(toggle));
 

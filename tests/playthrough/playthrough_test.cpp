@@ -1,0 +1,61 @@
+// Scripted playthroughs: the game binary runs each script headless at three screen shapes,
+// from a fresh data directory, the same way a player's finger would drive it.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Playthrough {
+    const char* script;
+    const char* size;
+};
+
+void PrintTo(const Playthrough& p, std::ostream* os) { *os << p.script << " at " << p.size; }
+
+class ScriptedPlaythrough : public ::testing::TestWithParam<Playthrough> {};
+
+std::string quoted(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+TEST_P(ScriptedPlaythrough, RunsToItsEnd) {
+    const Playthrough& p = GetParam();
+    std::string pattern = (fs::temp_directory_path() / "papercraft-play-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    fs::path dir = pattern;
+    fs::path script = fs::path(PAPERCRAFT_SOURCE_DIR) / "tests" / "scripts" / p.script;
+    std::string command = quoted(PAPERCRAFT_BINARY) + " --headless --seed 7 --size " + p.size + " --assets " +
+                          quoted(PAPERCRAFT_ASSET_DIR) + " --script " + quoted(script.string()) + " --out " +
+                          quoted((dir / "out").string()) + " --data-dir " + quoted((dir / "data").string()) + " > " +
+                          quoted((dir / "log.txt").string()) + " 2>&1";
+    fs::create_directories(dir / "out");
+    int raw = std::system(command.c_str());
+    int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::ifstream log(dir / "log.txt");
+    std::stringstream text;
+    text << log.rdbuf();
+    std::string tail = text.str();
+    if (tail.size() > 3000) tail = tail.substr(tail.size() - 3000);
+    EXPECT_EQ(status, 0) << "output (end):\n" << tail;
+    if (status == 0) fs::remove_all(dir);
+    else std::cerr << "kept " << dir << " for inspection\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Game, ScriptedPlaythrough,
+                         ::testing::Values(Playthrough{"level1_playthrough.jsonl", "1136x640"},
+                                           Playthrough{"level1_playthrough.jsonl", "2340x1080"},
+                                           Playthrough{"level1_playthrough.jsonl", "2048x1536"}));
+
+} // namespace
