@@ -19,8 +19,13 @@ build: configure
 play: build
 	./$(BUILD)/papercraft $(ARGS)
 
+# Sanitizer runs name the GL driver's own allocations and leave them out (tools/lsan.supp).
+SANITIZER_ENV := LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp:print_suppressions=0 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
 test: build
-	cd $(BUILD) && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy $(if $(SANITIZE),$(SANITIZER_ENV)) \
+		ctest --output-on-failure -j $(JOBS)
 
 bench: build
 	SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./$(BUILD)/bench_render

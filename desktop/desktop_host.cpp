@@ -3,6 +3,7 @@
 #include "engine/application.h"
 
 #include "app/start.h"
+#include "desktop/desktop_services.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/files.h"
@@ -254,6 +255,7 @@ int runDesktop(const DesktopOptions& options) {
     int stopHook = director->addFrameHook([director](float) {
         if (stopRequested) director->end();
     });
+    installDesktopServices(options);
 
     app::startGame();
 
@@ -273,6 +275,7 @@ int runDesktop(const DesktopOptions& options) {
     }
     engine::setLifecycleHandlers({}, {});
     director->removeFrameHook(stopHook);
+    uninstallDesktopServices();
     engine::Director::destroyInstance(); // while the view's GL context still exists
     app::stopGame();                      // the delegate ends the audio engine
     engine::AudioEngine::getInstance()->end();

@@ -395,6 +395,10 @@ public:
         double oldInterval = director->getAnimationInterval();
         director->setFixedStep(true);
         director->setAnimationInterval(AutomationDriver::kFrameTime);
+        // Headless frames are never seen: only screenshots draw the screen.
+        bool wasDrawing = director->isScreenDrawing();
+        GLView* glView = director->getOpenGLView();
+        if (glView && glView->isHeadless()) director->setScreenDrawing(false);
         for (const Command& command : commands) {
             current_ = &command;
             if (director->hasEnded()) {
@@ -405,6 +409,7 @@ public:
         }
         director->setFixedStep(wasFixed);
         director->setAnimationInterval(oldInterval);
+        director->setScreenDrawing(wasDrawing);
         return result_;
     }
 
@@ -569,6 +574,7 @@ private:
         v->makeCurrent();
         renderer->beginFrame(v->getDrawableSize(), director->getWinSize());
         if (Scene* scene = director->getRunningScene()) scene->visit(*renderer, Affine::identity(), 1.f);
+        if (Node* overlay = director->getNotificationNode()) overlay->visit(*renderer, Affine::identity(), 1.f);
         renderer->endFrame();
         return captureScreen(path);
     }

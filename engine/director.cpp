@@ -170,7 +170,7 @@ void Director::mainLoop(float dt) {
         if (alive) hook.fn(dt);
     }
     if (nextScene_) setNextScene();
-    drawScene();
+    if (screenDrawing_) drawScene();
     AutoreleasePool::drain();
     for (auto& hook : frameEndHooks_) hook();
     UserDefault::getInstance()->persistIfDirty();

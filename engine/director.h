@@ -72,6 +72,11 @@ public:
     void mainLoop() { mainLoop(static_cast<float>(animationInterval_)); }
     // Draws the running scene to the view now (no time passes).
     void drawScene();
+    // Whether mainLoop draws each frame to the screen. Headless scripted runs switch it off:
+    // nobody sees those frames, and screenshots draw the scene themselves. Render textures,
+    // photos and every other effect of a frame are unchanged.
+    void setScreenDrawing(bool on) { screenDrawing_ = on; }
+    bool isScreenDrawing() const { return screenDrawing_; }
     // Game time in seconds since the first frame, and the frame count.
     double getTotalTime() const { return totalTime_; }
     unsigned long getTotalFrames() const { return totalFrames_; }
@@ -102,6 +107,7 @@ private:
     bool ended_ = false;
     bool displayStats_ = false;
     bool fixedStep_ = false;
+    bool screenDrawing_ = true;
     double animationInterval_ = 1.0 / 60;
     double totalTime_ = 0;
     unsigned long totalFrames_ = 0;

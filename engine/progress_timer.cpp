@@ -118,7 +118,9 @@ void ProgressTimer::rebuildOutline() {
         if (reverse_) d.x = -d.x;
         corners[count++] = {clockAngle(d), p};
     }
-    std::sort(corners, corners + count, [](const Corner& a, const Corner& b) { return a.angle < b.angle; });
+    // At most four corners: an insertion sort (std::sort here trips a false array-bounds warning).
+    for (int i = 1; i < count; ++i)
+        for (int j = i; j > 0 && corners[j].angle < corners[j - 1].angle; --j) std::swap(corners[j], corners[j - 1]);
     for (int i = 0; i < count; ++i)
         if (corners[i].angle > 1e-6f && corners[i].angle < sweep) outline_.push_back(corners[i].point);
     outline_.push_back(exitPoint(centre, directionAt(sweep)));

@@ -238,7 +238,7 @@ void LevelBase::finishLevel(float ribbonDelay, float photoDelay, float popupDela
     }
 }
 
-void LevelBase::logTouchEnd(const char* prefix) {
-    logInfo("%s[%d]->setPosition(Vec2(%.0f,%.0f))", prefix, logCounter, touchPoint.x, touchPoint.y);
+void LevelBase::logTouchEnd(const char* prefix, const char* suffix) {
+    logInfo("%s[%d]->setPosition(Vec2(%.0f,%.0f))%s", prefix, logCounter, touchPoint.x, touchPoint.y, suffix);
     ++logCounter;
 }

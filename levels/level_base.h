@@ -84,8 +84,8 @@ protected:
     // Opens the popup if it exists.
     void openPopup(LevelCompletePopup* popup);
 
-    // One touch-end log line per level: "<prefix>[%d]->setPosition(Vec2(%.0f,%.0f))".
-    void logTouchEnd(const char* prefix);
+    // One touch-end log line per level: "<prefix>[%d]->setPosition(Vec2(%.0f,%.0f))<suffix>".
+    void logTouchEnd(const char* prefix, const char* suffix = "");
     int logCounter = 1;
 
 private:

@@ -61,14 +61,14 @@ bool LevelCompletePopup::init() {
         {&menuButton, "Menu.png", "menuButton", {size.width - 70, 260}, &LevelCompletePopup::GoToLevel},
         {&shareButton, "Share.png", "shareButton", {size.width - 750, 60}, &LevelCompletePopup::shareClicked},
     };
-    for (const ButtonSpec& spec : buttons) {
-        Button* button = Button::create(spec.picture);
-        button->setName(spec.name);
-        button->setPosition(spec.position);
-        auto handler = spec.handler;
+    for (const ButtonSpec& entry : buttons) {
+        Button* button = Button::create(entry.picture);
+        button->setName(entry.name);
+        button->setPosition(entry.position);
+        auto handler = entry.handler;
         button->addClickEventListener([this, handler](Widget*) { (this->*handler)(); });
         panel->addChild(button);
-        *spec.field = button;
+        *entry.field = button;
     }
     return true;
 }

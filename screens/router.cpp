@@ -1,6 +1,8 @@
 #include "screens/router.h"
 
 #include "levels/view1.h"
+#include "levels/view2.h"
+#include "levels/view3.h"
 #include "screens/level_screen.h"
 #include "screens/loading_screen.h"
 #include "screens/main_screen.h"
@@ -11,8 +13,8 @@ namespace {
 using SceneFactory = Scene* (*)();
 
 // Level number -> scene factory. Crafts not built yet open nothing.
-const SceneFactory kLevelScenes[10] = {&View1::createScene, nullptr, nullptr, nullptr, nullptr,
-                                       nullptr,             nullptr, nullptr, nullptr, nullptr};
+const SceneFactory kLevelScenes[10] = {&View1::createScene, &View2::createScene, &View3::createScene, nullptr, nullptr,
+                                       nullptr,             nullptr, nullptr,             nullptr, nullptr};
 
 bool replaceWith(Scene* scene, float fadeSeconds) {
     if (!scene) return false;

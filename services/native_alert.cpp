@@ -71,9 +71,10 @@ void NativeAlert::alertDidDismiss(std::string key, int androidButton) {
 }
 
 void NativeAlert::hostDidDismiss(const std::string& key, int androidButton) {
-    alertDidDismiss(key, androidButton);
+    // The banner comes back first, so a dialog that the answer opens hides it again.
     if (!AdverraAdsHelper::isBannerAdHidden)
         if (AdsPlugin* ads = getAdsPlugin()) ads->show(AdverraAdsHelper::TopBannerAd);
+    alertDidDismiss(key, androidButton);
 }
 
 size_t NativeAlert::pendingCount() { return registry().size(); }

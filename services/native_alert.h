@@ -24,8 +24,8 @@ public:
     // Unknown keys are ignored. A callback whose screen has been replaced since the dialog
     // opened is dropped rather than called on a screen that is gone.
     static void alertDidDismiss(std::string key, int androidButton);
-    // The host-side entry: alertDidDismiss, then the top banner shown again unless banners
-    // are hidden.
+    // The host-side entry: the top banner shown again unless banners are hidden, then
+    // alertDidDismiss.
     static void hostDidDismiss(const std::string& key, int androidButton);
     // Number of dialogs waiting for an answer.
     static size_t pendingCount();

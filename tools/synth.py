@@ -29,6 +29,11 @@ filters. Both use the envelope linear attack, exponential decay (time constant "
 none when absent), and a short release at the layer's end so nothing clicks. "notes"
 repeats a tone layer at (start, frequency ratio) pairs; "scatter" places "count" notes at
 random times within "span" with random ratios from the list (seeded, so builds repeat).
+A note may carry a third number, its gain ([start, ratio, gain]), for accents in a tune.
+
+Music: "loop": true makes the recipe a seamless loop of exactly "length" seconds. Notes
+that ring past the end continue from the start, the master filters run over the loop
+twice so their state at the start matches the end, and the end is not faded.
 """
 
 import json
@@ -137,11 +142,14 @@ def render_noise(layer, rng):
     return [s * e for s, e in zip(raw, env)]
 
 
-def add_into(mix, samples, start, gain):
+def add_into(mix, samples, start, gain, wrap=False):
     offset = int(start * RATE)
+    n = len(mix)
     for i, s in enumerate(samples):
         j = offset + i
-        if 0 <= j < len(mix):
+        if wrap:
+            mix[j % n] += s * gain
+        elif 0 <= j < n:
             mix[j] += s * gain
 
 
@@ -150,32 +158,47 @@ def render(recipe):
     if not 0.02 <= length <= 60:
         raise RecipeError("length must be between 0.02 s and 60 s")
     rng = random.Random(recipe.get("seed", 1))
+    loop = bool(recipe.get("loop", False))
     mix = [0.0] * int(length * RATE)
     for layer in recipe["layers"]:
         gain = float(layer.get("gain", 1.0))
         start = float(layer.get("at", 0.0))
         if "tone" in layer:
-            starts = [(start, 1.0)]
+            starts = [(start, 1.0, 1.0)]
             if "notes" in layer:
-                starts = [(start + float(t), float(r)) for t, r in layer["notes"]]
+                starts = [note_start(start, note) for note in layer["notes"]]
             elif "scatter" in layer:
                 scatter = layer["scatter"]
                 starts = sorted((start + rng.uniform(0, float(scatter["span"])),
-                                 float(rng.choice(scatter["ratios"])))
+                                 float(rng.choice(scatter["ratios"])), 1.0)
                                 for _ in range(int(scatter["count"])))
-            for note_start, ratio in starts:
-                add_into(mix, render_tone(layer, ratio), note_start, gain)
+            for at, ratio, note_gain in starts:
+                add_into(mix, render_tone(layer, ratio), at, gain * note_gain, loop)
         elif "noise" in layer:
-            add_into(mix, render_noise(layer, rng), start, gain)
+            add_into(mix, render_noise(layer, rng), start, gain, loop)
         else:
             raise RecipeError("a layer needs 'tone' or 'noise'")
-    mix = biquad(mix, "highpass", float(recipe.get("highpass", 40)))
-    mix = biquad(mix, "lowpass", float(recipe.get("lowpass", 6000)))
-    return level(mix, RATE, float(recipe.get("loudness", -18)), float(recipe.get("peak", -4)))
+    def master(samples):
+        samples = biquad(samples, "highpass", float(recipe.get("highpass", 40)))
+        return biquad(samples, "lowpass", float(recipe.get("lowpass", 6000)))
+    if loop:
+        # Filter two copies and keep the second, which starts with the state the end leaves.
+        mix = master(mix + mix)[len(mix):]
+    else:
+        mix = master(mix)
+    return level(mix, RATE, float(recipe.get("loudness", -18)), float(recipe.get("peak", -4)),
+                 fade=not loop)
 
 
-def level(samples, rate, loudness_db, peak_db):
-    """Scales to the target loudness, but never past the peak limit; fades the end."""
+def note_start(layer_start, note):
+    """A note [start, ratio] or [start, ratio, gain] -> (absolute start, ratio, gain)."""
+    if len(note) not in (2, 3):
+        raise RecipeError(f"a note is [start, ratio] or [start, ratio, gain], not {note}")
+    return (layer_start + float(note[0]), float(note[1]), float(note[2]) if len(note) == 3 else 1.0)
+
+
+def level(samples, rate, loudness_db, peak_db, fade=True):
+    """Scales to the target loudness, but never past the peak limit; fades the end unless told not to."""
     window = max(1, int(WINDOW * rate))
     squares = [s * s for s in samples]
     running = sum(squares[:window])
@@ -188,7 +211,7 @@ def level(samples, rate, loudness_db, peak_db):
     if rms <= 1e-9 or peak <= 1e-9:
         raise RecipeError("the sound is silent")
     gain = min(10 ** (loudness_db / 20) / rms, 10 ** (peak_db / 20) / peak)
-    release_n = min(int(RELEASE * rate), len(samples))
+    release_n = min(int(RELEASE * rate), len(samples)) if fade else 0
     out = [s * gain for s in samples]
     for i in range(release_n):
         out[len(out) - 1 - i] *= i / release_n

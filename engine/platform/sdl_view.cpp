@@ -10,6 +10,11 @@
 
 #include <SDL.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 #include <cstdlib>
 #include <cstring>
 
@@ -152,6 +157,22 @@ void setLifecycleHandlers(std::function<void()> background, std::function<void()
     foregroundHandler() = std::move(foreground);
 }
 
+namespace {
+// Under the address sanitizer: keeps every library loaded so far (the GL driver's among them)
+// loaded until exit, so the leak checker can name the driver's own allocations and the
+// suppressions in tools/lsan.supp match them. Elsewhere it does nothing.
+void pinGLDriverLibraries() {
+#if defined(__SANITIZE_ADDRESS__)
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+#endif
+}
+} // namespace
+
 std::unique_ptr<GLView> GLView::create(const ViewOptions& options) {
     if (options.width <= 0 || options.height <= 0) {
         logError("GLView: the window size %d x %d is not usable", options.width, options.height);
@@ -210,6 +231,7 @@ std::unique_ptr<GLView> GLView::create(const ViewOptions& options) {
         return nullptr;
     }
     SDL_GL_MakeCurrent(window, context);
+    pinGLDriverLibraries();
     SDL_GL_SetSwapInterval(options.headless ? 0 : 1);
     logInfo("GLView: %s on %s, %d x %d%s", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
             reinterpret_cast<const char*>(glGetString(GL_RENDERER)), options.width, options.height,

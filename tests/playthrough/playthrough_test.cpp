@@ -56,6 +56,12 @@ TEST_P(ScriptedPlaythrough, RunsToItsEnd) {
 INSTANTIATE_TEST_SUITE_P(Game, ScriptedPlaythrough,
                          ::testing::Values(Playthrough{"level1_playthrough.jsonl", "1136x640"},
                                            Playthrough{"level1_playthrough.jsonl", "2340x1080"},
-                                           Playthrough{"level1_playthrough.jsonl", "2048x1536"}));
+                                           Playthrough{"level1_playthrough.jsonl", "2048x1536"},
+                                           Playthrough{"level2_playthrough.jsonl", "1136x640"},
+                                           Playthrough{"level2_playthrough.jsonl", "2340x1080"},
+                                           Playthrough{"level2_playthrough.jsonl", "2048x1536"},
+                                           Playthrough{"level3_playthrough.jsonl", "1136x640"},
+                                           Playthrough{"level3_playthrough.jsonl", "2340x1080"},
+                                           Playthrough{"level3_playthrough.jsonl", "2048x1536"}));
 
 } // namespace

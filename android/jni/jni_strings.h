@@ -1,0 +1,20 @@
+#pragma once
+// Conversions between Java strings and UTF-8 std::string that never fail: a null or invalid
+// Java string becomes "", and invalid UTF-8 or unpaired UTF-16 surrogates become U+FFFD.
+// (JNI's own "modified UTF-8" functions abort on invalid input, so they are not used.)
+
+#include <jni.h>
+
+#include <string>
+
+namespace android_host {
+
+std::string toStdString(JNIEnv* env, jstring text);
+// A new local reference; null only when the VM is out of memory.
+jstring toJavaString(JNIEnv* env, const std::string& text);
+
+// The pure conversions behind them.
+std::string utf16ToUtf8(const char16_t* text, size_t length);
+std::u16string utf8ToUtf16(const std::string& text);
+
+} // namespace android_host

@@ -1,0 +1,157 @@
+// Level 1's gestures at their edges: fold swipes, dots out of order, the glue pass ending
+// mid-stroke, and the top piece released early.
+
+#include "levels/view1.h"
+#include "tests/game_fixture.h"
+
+namespace {
+
+using namespace engine;
+using gametest::GameTest;
+
+class View1Test : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        Scene* scene = View1::createScene();
+        ASSERT_NE(scene, nullptr);
+        director->runWithScene(scene);
+        frame();
+        level = dynamic_cast<View1*>(scene->getRootLayer());
+        ASSERT_NE(level, nullptr);
+    }
+    Vec2 centre(Node* node) const {
+        Rect box = node->getBoundingBox();
+        return node->getParent()->convertToWorldSpace(box.center());
+    }
+    // A point of the level layer for a node anywhere under it.
+    Vec2 inLevel(Node* node) const { return level->convertToNodeSpace(centre(node)); }
+
+    void pickSheet() { tap(level, inLevel(level->panelTools[1])); }
+    void foldFirstSheet() {
+        pickSheet();
+        Vec2 flap = inLevel(level->flaps[1]);
+        drag(level, flap, flap + Vec2(-60, 0));
+        runFor(3.2f);
+    }
+
+    View1* level = nullptr;
+};
+
+TEST_F(View1Test, FoldNeedsALeftSwipeOfMoreThanFivePoints) {
+    pickSheet();
+    Vec2 flap = inLevel(level->flaps[1]);
+    struct Swipe {
+        float dx;
+        bool folds;
+    };
+    for (Swipe s : {Swipe{40, false}, Swipe{-5, false}, Swipe{-4, false}, Swipe{-6, true}}) {
+        drag(level, flap, flap + Vec2(s.dx, 0));
+        EXPECT_EQ(level->flaps[1]->getOpacity() == 254, s.folds) << "swipe " << s.dx;
+    }
+}
+
+TEST_F(View1Test, DotsOutOfOrderCountNothingAndEachCountsOnce) {
+    foldFirstSheet();
+    ASSERT_EQ(level->panelTools[2]->getOpacity(), 255);
+    Vec2 tool = inLevel(level->panelTools[2]);
+    auto dot = [&](int i) { return level->cutDots[i]->getPosition(); };
+    // Dot 3 straight away: dot 1 has not been passed.
+    press(level, tool);
+    move(level, dot(3));
+    move(level, dot(2));
+    EXPECT_EQ(level->dotsCut, 0);
+    EXPECT_EQ(level->cutDots[3]->getTag(), -1);
+    // Dot 1, then back and forth over dot 2: it counts once.
+    move(level, dot(1));
+    move(level, dot(2));
+    move(level, dot(1));
+    move(level, dot(2));
+    EXPECT_EQ(level->dotsCut, 1);
+    EXPECT_FLOAT_EQ(level->cutProgress->getPercentage(), 25);
+    // Skipping dot 3 for dot 4 counts nothing.
+    move(level, dot(4));
+    EXPECT_EQ(level->dotsCut, 1);
+    release(level, dot(4));
+    EXPECT_EQ(level->currentTool, 0);
+    EXPECT_EQ(level->cutDots[2]->getTag(), 1) << "a lifted finger keeps the dots passed";
+}
+
+TEST_F(View1Test, GluePassEndsAtTheTwentyEighthSpotInMidStroke) {
+    // Straight to the glue stage on the second piece, as the earlier stages leave it.
+    level->sheetIndex = 2;
+    level->cutPapers[2]->setVisible(true);
+    level->cutPapers[2]->setOpacity(254);
+    level->cutPapers[2]->setPosition(601, 285);
+    level->Visite();
+    level->panelTools[3]->setOpacity(255);
+    const Vec2 probeOffset{-150, 60};
+    press(level, inLevel(level->panelTools[3]));
+    int before = 0;
+    int endingSpot = 0;
+    for (int i = 1; i <= 30; ++i) {
+        before = level->glueCount;
+        move(level, level->glueSpots[i]->getPosition() - probeOffset);
+        if (level->currentTool != 3) {
+            endingSpot = i;
+            break;
+        }
+    }
+    // The probe covers a neighbour or two, so the 28th spot comes a little before the 28th move.
+    ASSERT_GT(endingSpot, 0) << "the pass never ended";
+    EXPECT_LT(endingSpot, 30) << "the pass ends in mid-stroke";
+    EXPECT_LT(before, 28);
+    EXPECT_GE(before, 25);
+    EXPECT_EQ(level->currentTool, 0);
+    EXPECT_EQ(level->glueCount, 0);
+    EXPECT_EQ(level->glueSpots[1]->getOpacity(), 255) << "spots reset for the next pass";
+    EXPECT_EQ(level->panelTools[3]->getOpacity(), 150);
+    // The rest of the stroke does nothing more.
+    move(level, level->glueSpots[29]->getPosition() - probeOffset);
+    EXPECT_EQ(level->glueSpots[29]->getOpacity(), 255);
+    release(level, level->glueSpots[29]->getPosition() - probeOffset);
+}
+
+TEST_F(View1Test, TopPieceReleasedEarlyGoesBackAndShowsItsHint) {
+    level->cutPapers[2]->setVisible(true);
+    level->cutPapers[2]->setPosition(601, 285);
+    level->sheetIndex = 2;
+    level->topPaper->setPosition(953, 295);
+    press(level, {953, 295});
+    EXPECT_TRUE(level->topPaperDragging);
+    move(level, {900, 420});
+    release(level, {900, 420});
+    frame();
+    EXPECT_FALSE(level->topPaperDragging);
+    EXPECT_EQ(level->topPaper->getPosition(), Vec2(953, 295));
+    EXPECT_EQ(level->topPaper->getOpacity(), 255);
+    runFor(0.3f);
+    EXPECT_GT(level->hintHelper->handSprite->getNumberOfRunningActions(), 0u);
+}
+
+TEST_F(View1Test, PhotoLeavesOutTheGlueSpotsAndTheProbe) {
+    level->finalPaper->setOpacity(255);
+    level->cutProbe->setVisible(true);
+    level->stickParts[1]->setVisible(true);
+    // The finish: photo after 1 s.
+    level->glueSpots[1]->setPosition(20, 20);
+    level->cutProbe->setPosition(40, 40);
+    frame();
+    // Drive the photo through the level's own override.
+    struct Access : View1 {
+        static void photo(View1* v) { static_cast<Access*>(v)->takePhoto(); }
+    };
+    Access::photo(level);
+    auto bytes = FileUtils::getInstance()->readFileAtPath((dataDir / ClipName).string());
+    ASSERT_TRUE(bytes);
+    Image image = decodeImage(bytes->data(), bytes->size());
+    ASSERT_EQ(image.width, 1024);
+    auto alphaAt = [&](int x, int yUp) {
+        return image.rgba[(static_cast<size_t>(image.height - 1 - yUp) * image.width + x) * 4 + 3];
+    };
+    EXPECT_EQ(alphaAt(20, 20), 0) << "a glue spot";
+    EXPECT_EQ(alphaAt(40, 40), 0) << "the probe";
+    EXPECT_GT(alphaAt(671, 317), 0) << "the craft";
+}
+
+} // namespace
