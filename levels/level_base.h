@@ -23,6 +23,8 @@ public:
     // The go-home dialog's answer: 1 leaves for the level selection.
     void onNativeAlertDismissed(int tag, NativeAlert::ButtonType button);
     void disableKeyback();
+    // The photo of the finished craft with the level's own marks left out; called by the finish.
+    virtual void takePhoto() { PhotoClick({}); }
 
     engine::LayerGradient* bgGradient = nullptr;
     HintHelper* hintHelper = nullptr;
@@ -72,8 +74,6 @@ protected:
     // that the craft keeps its proportions on every screen shape.
     void PhotoClick(std::initializer_list<engine::Node*> marks, std::initializer_list<engine::Node*> hidden = {},
                     std::initializer_list<engine::Node*> staysHidden = {});
-    // What the level does for the photo (its own marks); called by the finish.
-    virtual void takePhoto() { PhotoClick({}); }
     // Standard finish: ribbons after ribbonDelay, the popup at once, the photo after
     // photoDelay (0: at once), the popup opened popupDelay after the photo.
     void finishLevel(float ribbonDelay = 2.0f, float photoDelay = 0.0f, float popupDelay = 1.0f);

@@ -102,6 +102,19 @@ std::string indexed(const char* name, int index) {
     std::snprintf(buffer, sizeof buffer, "%s[%d]", name, index);
     return buffer;
 }
+
+// One glue stroke on a mark: its opacity grows, the glue sound plays at most every 0.52 s.
+// Returns the new opacity (255 once the mark is full).
+int glueStroke(Sprite* mark, Sprite* soundTimer) {
+    int opacity = mark->getOpacity() + kGlueStep;
+    if (opacity > kGlueDone) opacity = kReady;
+    mark->setOpacity(static_cast<uint8_t>(opacity));
+    if (soundTimer->getNumberOfRunningActions() == 0) {
+        playEffect("cream put.mp3");
+        soundTimer->runAction(DelayTime::create(kGlueSoundGap));
+    }
+    return opacity;
+}
 } // namespace
 
 Scene* View3::createScene() {
@@ -296,7 +309,7 @@ bool View3::touchBegan(Touch*) {
     return true;
 }
 
-bool View3::pickUp() {
+void View3::pickUp() {
     if (hits(toolSprites[kChalk], touchPoint, kReady)) {
         TapSound();
         chalkHeld = true;
@@ -335,7 +348,7 @@ bool View3::pickUp() {
     }
     if (hits(faceShape, touchPoint, kReady)) {
         freeFace();
-        return true;
+        return;
     }
     if (hits(looseNose, touchPoint, kReady)) {
         TapSound();
@@ -343,7 +356,6 @@ bool View3::pickUp() {
         hintHelper->hideHint();
         ShowHint(17);
     }
-    return true;
 }
 
 void View3::touchMoved(Touch*) {
@@ -441,7 +453,7 @@ bool View3::traceOutline(ProgressTimer* bar, int hint, const char* sound) {
     // At most one new dot per move: the first that is next in order.
     int met = 0;
     for (int k = 2; k <= kDotCount && met == 0; ++k)
-        if (outlineDots[k]->getTag() == kUntagged && probeMeets(outlineDots[k]) && passedBefore(k)) met = k;
+        if (outlineDots[k]->getTag() == kUntagged && probeMeets(outlineDots[k])) met = k;
     if (met == 0 && first->getTag() == kUntagged && probeMeets(first) && passedBefore(kDotCount + 1)) met = 1;
     if (met == 0) return false;
 
@@ -558,21 +570,6 @@ void View3::spreadGlue() {
     if (eyeGlueDone) glueNose();
     else glueEyes();
 }
-
-namespace {
-// One glue stroke on a mark: its opacity grows, the glue sound plays at most every 0.52 s.
-// Returns the new opacity (255 once the mark is full).
-int glueStroke(Sprite* mark, Sprite* soundTimer) {
-    int opacity = mark->getOpacity() + kGlueStep;
-    if (opacity > kGlueDone) opacity = kReady;
-    mark->setOpacity(static_cast<uint8_t>(opacity));
-    if (soundTimer->getNumberOfRunningActions() == 0) {
-        playEffect("cream put.mp3");
-        soundTimer->runAction(DelayTime::create(kGlueSoundGap));
-    }
-    return opacity;
-}
-} // namespace
 
 void View3::glueEyes() {
     for (int j = 1; j <= 2; ++j) {

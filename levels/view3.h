@@ -75,7 +75,7 @@ private:
     void flyIn(int n, int hint);
     void slideAway(engine::Node* node);
     void useTool(int n);
-    bool pickUp(); // a tool in the scene, an eye, the face or the nose under the finger
+    void pickUp(); // a tool in the scene, an eye, the face or the nose under the finger
 
     // ---- stages, one per gesture ----
     void drawWithChalk();

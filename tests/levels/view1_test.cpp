@@ -137,11 +137,7 @@ TEST_F(View1Test, PhotoLeavesOutTheGlueSpotsAndTheProbe) {
     level->glueSpots[1]->setPosition(20, 20);
     level->cutProbe->setPosition(40, 40);
     frame();
-    // Drive the photo through the level's own override.
-    struct Access : View1 {
-        static void photo(View1* v) { static_cast<Access*>(v)->takePhoto(); }
-    };
-    Access::photo(level);
+    static_cast<LevelBase*>(level)->takePhoto();
     auto bytes = FileUtils::getInstance()->readFileAtPath((dataDir / ClipName).string());
     ASSERT_TRUE(bytes);
     Image image = decodeImage(bytes->data(), bytes->size());

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +23,15 @@ struct Playthrough {
 };
 
 void PrintTo(const Playthrough& p, std::ostream* os) { *os << p.script << " at " << p.size; }
+
+// Every script runs at the design shape, a wide phone and a 4:3 tablet.
+std::vector<Playthrough> everyScriptAtEveryShape() {
+    std::vector<Playthrough> all;
+    for (const char* script :
+         {"screens_tour.jsonl", "level1_playthrough.jsonl", "level2_playthrough.jsonl", "level3_playthrough.jsonl"})
+        for (const char* size : {"1136x640", "2340x1080", "2048x1536"}) all.push_back({script, size});
+    return all;
+}
 
 class ScriptedPlaythrough : public ::testing::TestWithParam<Playthrough> {};
 
@@ -53,15 +64,12 @@ TEST_P(ScriptedPlaythrough, RunsToItsEnd) {
     else std::cerr << "kept " << dir << " for inspection\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(Game, ScriptedPlaythrough,
-                         ::testing::Values(Playthrough{"level1_playthrough.jsonl", "1136x640"},
-                                           Playthrough{"level1_playthrough.jsonl", "2340x1080"},
-                                           Playthrough{"level1_playthrough.jsonl", "2048x1536"},
-                                           Playthrough{"level2_playthrough.jsonl", "1136x640"},
-                                           Playthrough{"level2_playthrough.jsonl", "2340x1080"},
-                                           Playthrough{"level2_playthrough.jsonl", "2048x1536"},
-                                           Playthrough{"level3_playthrough.jsonl", "1136x640"},
-                                           Playthrough{"level3_playthrough.jsonl", "2340x1080"},
-                                           Playthrough{"level3_playthrough.jsonl", "2048x1536"}));
+INSTANTIATE_TEST_SUITE_P(Game, ScriptedPlaythrough, ::testing::ValuesIn(everyScriptAtEveryShape()),
+                         [](const ::testing::TestParamInfo<Playthrough>& param) {
+                             std::string name = std::string(param.param.script) + "_" + param.param.size;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
 
 } // namespace
