@@ -453,7 +453,7 @@ bool View3::traceOutline(ProgressTimer* bar, int hint, const char* sound) {
     // At most one new dot per move: the first that is next in order.
     int met = 0;
     for (int k = 2; k <= kDotCount && met == 0; ++k)
-        if (outlineDots[k]->getTag() == kUntagged && probeMeets(outlineDots[k])) met = k;
+        if (outlineDots[k]->getTag() == kUntagged && probeMeets(outlineDots[k]) && passedBefore(k)) met = k;
     if (met == 0 && first->getTag() == kUntagged && probeMeets(first) && passedBefore(kDotCount + 1)) met = 1;
     if (met == 0) return false;
 

@@ -19,6 +19,8 @@ public:
     void touchEvent(engine::Widget* sender, engine::Widget::TouchEventType type);
     void ShowHint(int n);
     void SisorAnim();
+    // The photo with the probe moved out of sight.
+    void takePhoto() override;
 
     static constexpr int kToolCount = 7;
     static constexpr int kDotCount = 15;
@@ -65,7 +67,6 @@ protected:
     bool touchBegan(engine::Touch* touch) override;
     void touchMoved(engine::Touch* touch) override;
     void touchEnded(engine::Touch* touch) override;
-    void takePhoto() override;
 
 private:
     void buildToolPanel();
