@@ -19,9 +19,11 @@ constexpr uint8_t kActive = 255;
 constexpr uint8_t kDimmed = 100;
 constexpr uint8_t kLocked = 150;
 constexpr float kArrowScroll = 0.5f;
-// The first opening after the main screen runs the row back from the last craft to the first.
+// The first opening after the main screen runs the row back from the last craft to the first,
+// one second after the screen opens, at the page view's own scrolling speed (it is on page 0
+// a moment later, as a jump would be, but the child sees the row run past).
 constexpr float kFirstRunDelay = 1.0f;
-constexpr float kFirstRunSeconds = 1.0f;
+constexpr float kFirstRunSeconds = kPageScrollTime;
 const char* const kRewardKey = "rewardCalback";
 const char* const kReplaceKey = "ReplaceScene";
 const char* const kEnableTouchKey = "enableTouch";
