@@ -12,7 +12,7 @@ using namespace engine;
 namespace {
 using SceneFactory = Scene* (*)();
 
-// Level number -> scene factory. Crafts not built yet open nothing.
+// Level number -> scene factory. Crafts not built yet have none.
 const SceneFactory kLevelScenes[10] = {&View1::createScene, &View2::createScene, &View3::createScene, nullptr, nullptr,
                                        nullptr,             nullptr, nullptr,             nullptr, nullptr};
 
@@ -28,7 +28,14 @@ Scene* createLevelScene(int level) {
     return kLevelScenes[level]();
 }
 
-bool openLevel(int level, float fadeSeconds) { return replaceWith(createLevelScene(level), fadeSeconds); }
+bool openLevel(int level, float fadeSeconds) {
+    if (replaceWith(createLevelScene(level), fadeSeconds)) return true;
+    // A craft that is not built yet (or a bad number) must not strand the child on a screen
+    // that has already stopped taking touches: go back to the level selection instead.
+    logWarning("router: craft %d cannot be opened; showing the level selection", level);
+    openLevelSelection(fadeSeconds);
+    return false;
+}
 
 bool openLevelSelection(float fadeSeconds) { return replaceWith(LevelScreen::createScene(), fadeSeconds); }
 
