@@ -211,7 +211,8 @@ void LevelBase::addRibbons() {
 LevelCompletePopup* LevelBase::createPopup() {
     LevelCompletePopup* popup = LevelCompletePopup::create();
     if (popup) {
-        popup->setName("completePopup");
+        // The popup keeps its class name, as every screen's root layer does, so a script finds
+        // it as "LevelCompletePopup" whichever field of the level holds it.
         addChild(popup, kPopupZ);
     }
     return popup;

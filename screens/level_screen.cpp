@@ -19,11 +19,10 @@ constexpr uint8_t kActive = 255;
 constexpr uint8_t kDimmed = 100;
 constexpr uint8_t kLocked = 150;
 constexpr float kArrowScroll = 0.5f;
-// The first opening after the main screen runs the row back from the last craft to the first,
-// one second after the screen opens, at the page view's own scrolling speed (it is on page 0
-// a moment later, as a jump would be, but the child sees the row run past).
+// The first opening after the main screen shows the last craft, and one second later the row
+// jumps back to the first (the delay runs out as the fade into this screen ends, so the child
+// sees the first craft as soon as the screen is theirs).
 constexpr float kFirstRunDelay = 1.0f;
-constexpr float kFirstRunSeconds = kPageScrollTime;
 const char* const kRewardKey = "rewardCalback";
 const char* const kReplaceKey = "ReplaceScene";
 const char* const kEnableTouchKey = "enableTouch";
@@ -118,7 +117,8 @@ bool LevelScreen::init() {
         shouldShowLevels = false;
         pageView->setCurrentPageIndex(kLastPage);
         pageView->runAction(Sequence::create(DelayTime::create(kFirstRunDelay), CallFunc::create([this] {
-                                                 pageView->scrollToPage(0, kFirstRunSeconds);
+                                                 pageView->scrollToPage(0, 0);
+                                                 pageView->scrollToPage(0);
                                              })));
     }
     return true;

@@ -151,7 +151,15 @@ TEST_F(ScreenTest, LevelSelectionFirstOpeningRunsFromTheLastPageToTheFirst) {
     LevelScreen* screen = run<LevelScreen>(LevelScreen::createScene());
     EXPECT_FALSE(shouldShowLevels);
     EXPECT_EQ(screen->pageView->getCurrentPageIndex(), 9);
-    runFor(3.0f);
+    runFor(0.95f);
+    EXPECT_EQ(screen->pageView->getCurrentPageIndex(), 9) << "the last craft shows for a second";
+    runFor(0.1f);
+    EXPECT_EQ(screen->pageView->getCurrentPageIndex(), 0);
+    // The jump is immediate: the first craft is on screen, where a finger can tap it at once.
+    const Vec2 first = screen->levelButtons[0]->convertToWorldSpace(
+        {screen->levelButtons[0]->getContentSize().width / 2, screen->levelButtons[0]->getContentSize().height / 2});
+    EXPECT_NEAR(first.x, 568, 40);
+    runFor(2.0f);
     EXPECT_EQ(screen->pageView->getCurrentPageIndex(), 0);
     EXPECT_EQ(screen->nextArrow->getTag(), 0);
     EXPECT_EQ(screen->prevArrow->getOpacity(), 100);
