@@ -1,7 +1,8 @@
 // The node tree: transforms and bounding boxes under anchor, scale, rotation, paper turns and
 // nested parents; child order by z and arrival; ownership by the tree; and the fade
-// transition's input blocking and release of the outgoing scene.
+// transition's input blocking and release of the outgoing scene; timers and the paused loop.
 
+#include "engine/actions.h"
 #include "engine/director.h"
 #include "engine/events.h"
 #include "engine/node.h"
@@ -219,6 +220,40 @@ TEST(NodeTree, FadeBlocksInputUntilItEndsThenReleasesTheOldScene) {
     EXPECT_EQ(director->getRunningScene(), next);
     EXPECT_TRUE(director->getEventDispatcher().isEnabled());
     EXPECT_TRUE(oldFreed) << "the outgoing scene is released once the fade ends";
+    Director::destroyInstance();
+}
+
+// ---------------------------------------------------------------- timers and pause
+
+TEST(NodeTree, TimersFireOnTheirFramesAndPauseStopsThemWithTheActions) {
+    Director* director = Director::getInstance();
+    Scene* scene = Scene::create();
+    director->runWithScene(scene);
+    Node* node = Node::create();
+    scene->addChild(node);
+    int everyFrame = 0, onceAt = -1, frame = 0;
+    node->schedule([&](float) { ++everyFrame; }, "tick");
+    node->scheduleOnce([&](float) { onceAt = frame; }, 0.5f, "once");
+    node->runAction(MoveBy::create(1.0f, {60, 0}));
+    for (frame = 1; frame <= 30; ++frame) director->mainLoop(kStep);
+    EXPECT_EQ(everyFrame, 30);
+    EXPECT_EQ(onceAt, 30) << "half a second is the 30th frame";
+    EXPECT_NEAR(node->getPositionX(), 30, 1e-3f);
+
+    // Paused (the app in the background, an ad on screen): nothing moves and nothing fires.
+    director->pause();
+    for (int i = 0; i < 60; ++i) director->mainLoop(kStep);
+    EXPECT_EQ(everyFrame, 30);
+    EXPECT_NEAR(node->getPositionX(), 30, 1e-3f);
+    director->resume();
+    director->mainLoop(kStep);
+    EXPECT_EQ(everyFrame, 31);
+    EXPECT_NEAR(node->getPositionX(), 31, 1e-3f);
+
+    node->unschedule("tick");
+    director->mainLoop(kStep);
+    EXPECT_EQ(everyFrame, 31);
+    EXPECT_FALSE(node->isScheduled("once")) << "a one-shot timer is gone after it fired";
     Director::destroyInstance();
 }
 
