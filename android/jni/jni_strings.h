@@ -5,6 +5,8 @@
 
 #include <jni.h>
 
+#include "utf16.h"
+
 #include <string>
 
 namespace android_host {
@@ -12,9 +14,5 @@ namespace android_host {
 std::string toStdString(JNIEnv* env, jstring text);
 // A new local reference; null only when the VM is out of memory.
 jstring toJavaString(JNIEnv* env, const std::string& text);
-
-// The pure conversions behind them.
-std::string utf16ToUtf8(const char16_t* text, size_t length);
-std::u16string utf8ToUtf16(const std::string& text);
 
 } // namespace android_host
