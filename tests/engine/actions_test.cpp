@@ -6,6 +6,7 @@
 #include "engine/node.h"
 #include "engine/object.h"
 #include "engine/scene.h"
+#include "watched.h"
 
 #include <gtest/gtest.h>
 
@@ -17,15 +18,7 @@ namespace {
 
 constexpr float kStep = 1.f / 60;
 
-// A node that reports its destruction.
-class WatchedNode : public Node {
-  public:
-    explicit WatchedNode(bool* destroyed) : destroyed_(destroyed) {}
-    ~WatchedNode() override { *destroyed_ = true; }
-
-  private:
-    bool* destroyed_;
-};
+using WatchedNode = testing_support::Watched<Node>;
 
 // A running scene with one node in it, so that actions run unpaused.
 class ActionsTest : public ::testing::Test {

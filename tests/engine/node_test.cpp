@@ -9,6 +9,7 @@
 #include "engine/object.h"
 #include "engine/scene.h"
 #include "engine/transition.h"
+#include "watched.h"
 
 #include <gtest/gtest.h>
 
@@ -154,14 +155,7 @@ TEST(NodeTree, FindDescendantSearchesDepthFirst) {
 
 // ---------------------------------------------------------------- ownership
 
-class WatchedNode : public Node {
-public:
-    explicit WatchedNode(bool* destroyed) : destroyed_(destroyed) {}
-    ~WatchedNode() override { *destroyed_ = true; }
-
-private:
-    bool* destroyed_;
-};
+using WatchedNode = testing_support::Watched<Node>;
 
 WatchedNode* watched(bool* destroyed) { return autoreleased<WatchedNode>(destroyed); }
 
@@ -189,14 +183,7 @@ TEST(NodeTree, ANodeLivesWhileInTheTreeOrHeld) {
 
 // ---------------------------------------------------------------- fade transition
 
-class WatchedScene : public Scene {
-public:
-    explicit WatchedScene(bool* destroyed) : destroyed_(destroyed) {}
-    ~WatchedScene() override { *destroyed_ = true; }
-
-private:
-    bool* destroyed_;
-};
+using WatchedScene = testing_support::Watched<Scene>;
 
 TEST(NodeTree, FadeBlocksInputUntilItEndsThenReleasesTheOldScene) {
     Director* director = Director::getInstance();
