@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "services/ads_helper.h"
 #include "services/native_alert.h"
+#include "tests/headless_view.h"
 
 #include <gtest/gtest.h>
 
@@ -20,16 +21,7 @@
 
 namespace gametest {
 
-inline engine::GLView* sharedView() {
-    static std::unique_ptr<engine::GLView> view = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        engine::ViewOptions options;
-        options.headless = true;
-        return engine::GLView::create(options);
-    }();
-    return view.get();
-}
+using testsupport::sharedView;
 
 // Records the dialogs the game asks the host for, and answers them by key.
 struct FakeDialogs {

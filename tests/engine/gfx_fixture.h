@@ -12,6 +12,7 @@
 #include "engine/renderer.h"
 #include "engine/texture.h"
 #include "engine/view.h"
+#include "tests/headless_view.h"
 
 #include <gtest/gtest.h>
 
@@ -25,16 +26,7 @@
 
 namespace gfxtest {
 
-inline engine::GLView* sharedView() {
-    static std::unique_ptr<engine::GLView> view = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        engine::ViewOptions options;
-        options.headless = true;
-        return engine::GLView::create(options);
-    }();
-    return view.get();
-}
+using testsupport::sharedView;
 
 // A pixel colour for comparisons, printed readably by gtest.
 struct Rgba {
