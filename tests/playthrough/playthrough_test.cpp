@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -26,10 +27,21 @@ void PrintTo(const Playthrough& p, std::ostream* os) { *os << p.script << " at "
 
 // Every script runs at the design shape, a wide phone and a 4:3 tablet.
 std::vector<Playthrough> everyScriptAtEveryShape() {
+    // The tour and every "*_playthrough.jsonl" (one per craft) run at all three shapes.
+    static std::vector<std::string> full = [] {
+        std::vector<std::string> names{"screens_tour.jsonl"};
+        std::vector<std::string> crafts;
+        for (const auto& entry : fs::directory_iterator(fs::path(PAPERCRAFT_SOURCE_DIR) / "tests" / "scripts")) {
+            std::string name = entry.path().filename().string();
+            if (name.ends_with("_playthrough.jsonl")) crafts.push_back(name);
+        }
+        std::sort(crafts.begin(), crafts.end());
+        names.insert(names.end(), crafts.begin(), crafts.end());
+        return names;
+    }();
     std::vector<Playthrough> all;
-    for (const char* script :
-         {"screens_tour.jsonl", "level1_playthrough.jsonl", "level2_playthrough.jsonl", "level3_playthrough.jsonl"})
-        for (const char* size : {"1136x640", "2340x1080", "2048x1536"}) all.push_back({script, size});
+    for (const std::string& script : full)
+        for (const char* size : {"1136x640", "2340x1080", "2048x1536"}) all.push_back({script.c_str(), size});
     // The shorter sample scripts (the README's and AUTOMATION.md's examples, and a craft that is
     // not built yet) run at the design shape so that they keep working.
     for (const char* script : {"smoke.jsonl", "open_level1.jsonl", "drag_in_level1.jsonl", "unlock_with_set.jsonl",
