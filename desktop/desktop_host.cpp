@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,8 +41,13 @@ constexpr const char* kNoDisplayLine =
 
 volatile std::sig_atomic_t stopRequested = 0;
 
+// Seconds a frame may still run after a stop signal before the process ends anyway: the
+// settings are flushed at the end of every frame that changed them, so nothing is lost.
+constexpr unsigned kStopGraceSeconds = 3;
+
 extern "C" void requestStop(int) {
     stopRequested = 1;
+    alarm(kStopGraceSeconds); // SIGALRM's default action ends a frame that never returns
 }
 
 void installStopHandlers() {
@@ -231,6 +237,10 @@ int runDesktop(const DesktopOptions& options) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // our handlers end the loop cleanly
 
     if (!options.dataDir.empty() && !prepareDataDir(options.dataDir)) return kExitFailure;
+    if (options.dataDir.empty() && engine::FileUtils::getInstance()->getWritablePath().empty()) {
+        std::fprintf(stderr, "papercraft: no private folder to save in; set HOME or XDG_DATA_HOME, or pass --data-dir\n");
+        return kExitFailure;
+    }
     if (!options.scriptFile.empty() && !std::ifstream(options.scriptFile).good()) {
         std::fprintf(stderr, "papercraft: cannot read the script %s\n", options.scriptFile.c_str());
         return kExitScriptUnreadable;
@@ -267,6 +277,7 @@ int runDesktop(const DesktopOptions& options) {
     } else {
         playUntilClosed(*view);
     }
+    alarm(0); // the loop returned: the clean end below may take its time
     if (stopRequested) engine::logInfo("papercraft: stopped by a signal");
 
     if (!engine::UserDefault::getInstance()->flush()) {

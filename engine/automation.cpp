@@ -5,6 +5,7 @@
 #include "engine/events.h"
 #include "engine/files.h"
 #include "engine/host.h"
+#include "engine/json_limits.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/renderer.h"
@@ -31,6 +32,10 @@ namespace {
 // Longest wait, timeout or drag a script may ask for, in seconds (a day): a typo of a few
 // zeros fails at once instead of running for ever.
 constexpr double kMaxScriptSeconds = 24 * 60 * 60;
+// Point targets lie within this many design points of the origin, and a drag's path is at
+// most this long (a few screen widths): larger numbers are typos, not gestures.
+constexpr float kMaxCoordinate = 100000;
+constexpr float kMaxDragLength = 6 * 1136;
 // Numbers that came from floats compare equal within float precision.
 constexpr double kFloatTolerance = 1e-6;
 // Dump values are rounded to this many decimal places, so floats read cleanly.
@@ -125,6 +130,8 @@ std::string parseTarget(const json& v, Target& out) {
     }
     if (v.is_array()) {
         if (!isPair(v)) return "a point target must be [x, y] with two numbers";
+        if (std::fabs(v[0].get<double>()) > kMaxCoordinate || std::fabs(v[1].get<double>()) > kMaxCoordinate)
+            return "a point target must lie within " + std::to_string(int(kMaxCoordinate)) + " points of the origin";
         out.point = pairToVec(v);
         return {};
     }
@@ -242,6 +249,12 @@ std::string parseCommand(const json& object, Command& out) {
             if (std::string error = parseTarget(t, target); !error.empty()) return error;
             out.targets.push_back(target);
         }
+        float length = 0;
+        for (size_t i = 1; i < out.targets.size(); ++i)
+            if (!out.targets[i].isNode && !out.targets[i - 1].isNode)
+                length += out.targets[i].point.distance(out.targets[i - 1].point);
+        if (length > kMaxDragLength)
+            return "a drag may be at most " + std::to_string(int(kMaxDragLength)) + " points long";
         if (object.contains("seconds")) return parseSeconds(object["seconds"], "\"seconds\"", out.seconds);
         return {};
     }
@@ -589,6 +602,15 @@ private:
                  "cannot create " + jsonQuoted(path.parent_path().string()) + ": " + ec.message());
             return {};
         }
+        // A symbolic link inside the output folder could lead the write out of it.
+        fs::path inside = fs::path(outDir_.empty() ? "." : outDir_);
+        for (const fs::path& part : fs::path(name)) {
+            inside /= part;
+            if (fs::is_symlink(fs::symlink_status(inside, ec))) {
+                fail(ScriptStatus::kFailure, "refused to write through the symbolic link " + jsonQuoted(inside.string()));
+                return {};
+            }
+        }
         return path.string();
     }
 
@@ -820,6 +842,8 @@ ScriptResult parseScript(const std::string& text, const std::string& sourceName,
             return ScriptResult{ScriptStatus::kUnreadable,
                                 sourceName + ":" + std::to_string(number) + ": " + message};
         };
+        if (line.find('\0') != std::string::npos) return fail("a NUL byte in the line");
+        if (!jsonDepthWithin(line)) return fail("nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
         json object = json::parse(line, nullptr, false);
         if (object.is_discarded()) return fail("malformed JSON");
         Command command;
