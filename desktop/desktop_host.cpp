@@ -5,6 +5,7 @@
 #include "app/start.h"
 #include "desktop/desktop_services.h"
 #include "engine/audio.h"
+#include "engine/automation.h"
 #include "engine/director.h"
 #include "engine/files.h"
 #include "engine/log.h"
@@ -202,6 +203,9 @@ std::optional<int> parseCommandLine(int argc, char** argv, DesktopOptions& optio
     cli.add_option("--out", options.outDir, "Folder for the script's dumps and screenshots")
         ->capture_default_str();
     cli.add_flag("--fullscreen", options.fullscreen, "Fill the screen");
+    cli.add_option("--monkey", options.monkeyEvents,
+                   "Play N random taps, drags and back keys (seeded by --seed) and exit 0 if the game held")
+        ->check(CLI::Range(1L, 100000000L));
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -270,7 +274,15 @@ int runDesktop(const DesktopOptions& options) {
     app::startGame();
 
     int status = kExitOk;
-    if (!options.scriptFile.empty()) {
+    if (options.monkeyEvents > 0) {
+        director->setFixedStep(true);
+        director->setAnimationInterval(kScriptFrameSeconds);
+        // "Exit" would end the game; every other answer keeps it running.
+        engine::ScriptResult result = engine::AutomationDriver::getInstance()->runMonkey(
+            options.monkeyEvents, engine::getRandomSeed(), {"Exit"});
+        std::fprintf(stderr, "%s\n", result.message.c_str());
+        status = result.status;
+    } else if (!options.scriptFile.empty()) {
         director->setFixedStep(true);
         director->setAnimationInterval(kScriptFrameSeconds);
         status = scriptRunner()(options, *view);

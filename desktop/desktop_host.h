@@ -36,6 +36,7 @@ struct DesktopOptions {
     std::optional<uint32_t> seed; // none: seeded from the clock
     AdsMode ads = AdsMode::Always;
     std::string scriptFile; // empty: play until the window closes
+    long monkeyEvents = 0;  // > 0: play that many random events instead (see --monkey)
     std::string outDir = ".";
     bool fullscreen = false;
 };
