@@ -64,6 +64,11 @@ protected:
 
 private:
     void buildNodes();
+    // Panel tool n is due (full opacity and the pulse), used (still and dim), or put back used
+    // after the drag (the icon shown again, the tool in hand hidden).
+    void offerTool(int n);
+    void dimTool(int n);
+    void putToolBack(int n);
     void pickTool(int n);
     void pressFlap();
     void foldFlap();
