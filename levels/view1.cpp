@@ -78,10 +78,6 @@ constexpr int kForever = -1;
 constexpr int kHintZ = 20;
 } // namespace
 
-Scene* View1::createScene() { return sceneOf<View1>(); }
-
-View1* View1::create() { return createLayer<View1>(); }
-
 View1::~View1() {
     if (L1_CompObj == completePopup) L1_CompObj = nullptr;
 }
@@ -365,12 +361,13 @@ void View1::spreadGlue(Touch* touch) {
     cutProbe->setPosition(touchPoint + kGlueProbeOffset);
 
     previousPoint = previousTouchPoint(touch);
+    // The brush erases the canvas in use; the pass ends the moment its 28th spot is glued.
     const paper::GlueBrush brush{activeCanvas(), glueBrush.get(), kBrushOffset};
     const paper::GlueSpots pass{.spots = glueSpots, .readyOpacity = kReady, .gluedOpacity = kDone,
                                 .finishAt = kSpotsPerPass};
-    if (paper::glueStroke(brush, pass, previousPoint, touchPoint, cutProbe->getBoundingBox(), glueCount, bgSprite,
-                          hintHelper))
-        endGluePass();
+    const Rect tip = cutProbe->getBoundingBox();
+    if (!paper::glueStroke(brush, pass, previousPoint, touchPoint, tip, glueCount, bgSprite, hintHelper)) return;
+    endGluePass();
 }
 
 void View1::endGluePass() {
