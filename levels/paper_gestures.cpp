@@ -5,6 +5,7 @@
 #include "services/feedback.h"
 
 #include <cstdio>
+#include <vector>
 
 using namespace engine;
 
@@ -82,6 +83,15 @@ bool SwipeArm::fire(Vec2 now, Swipe direction, float threshold) {
     return true;
 }
 
+namespace {
+Sequence* turnThen(const Turn& turn, std::initializer_list<FiniteTimeAction*> then) {
+    std::vector<FiniteTimeAction*> steps{DelayTime::create(turn.delay),
+                                         RotateTo::createWithTurns(turn.seconds, turn.angleX, turn.angleY)};
+    steps.insert(steps.end(), then.begin(), then.end());
+    return Sequence::create(steps);
+}
+} // namespace
+
 void runTurn(Node* node, const Turn& turn, std::function<void()> done) {
     if (!node) return;
     if (done)
@@ -93,12 +103,26 @@ void runTurn(Node* node, const Turn& turn, std::function<void()> done) {
                                          RotateTo::createWithTurns(turn.seconds, turn.angleX, turn.angleY)));
 }
 
-void foldOver(Node* node, HintHelper* hint, int stateOpacity, const Turn& turn, std::function<void()> done) {
-    if (!node) return;
+namespace {
+// What every fold does before its turn: the sound, the hint hidden, the state marked.
+void startFold(Node* node, HintHelper* hint, int stateOpacity) {
     playEffect(kFoldSound);
     if (hint) hint->hideHint();
     if (stateOpacity > 0) node->setOpacity(static_cast<uint8_t>(stateOpacity));
+}
+} // namespace
+
+void foldOver(Node* node, HintHelper* hint, int stateOpacity, const Turn& turn, std::function<void()> done) {
+    if (!node) return;
+    startFold(node, hint, stateOpacity);
     runTurn(node, turn, std::move(done));
+}
+
+void foldOverThen(Node* node, HintHelper* hint, int stateOpacity, const Turn& turn,
+                  std::initializer_list<FiniteTimeAction*> then) {
+    if (!node) return;
+    startFold(node, hint, stateOpacity);
+    node->runAction(turnThen(turn, then));
 }
 
 // ---- dots passed in order ----

@@ -97,6 +97,10 @@ void foldOver(engine::Node* node, HintHelper* hint, int stateOpacity, const Turn
               std::function<void()> done = {});
 // Only the turn (no sound, no hint, no state), for sheets that turn with another.
 void runTurn(engine::Node* node, const Turn& turn, std::function<void()> done = {});
+// The fold with more in the turn's own sequence after it (a hide, a pause, a call-back), so the
+// fold stays one action on the node and the tail keeps the turn's timing to the frame.
+void foldOverThen(engine::Node* node, HintHelper* hint, int stateOpacity, const Turn& turn,
+                  std::initializer_list<engine::FiniteTimeAction*> then);
 
 // The sound a fold makes.
 inline constexpr const char* kFoldSound = "PaperFlip.mp3";

@@ -106,6 +106,26 @@ TEST_F(GestureTest, GlueSpotsCountOnceTheSoundIsThrottledAndThePassEndsAtItsCoun
     EXPECT_EQ(audio->records().back().file, "cream put.mp3");
 }
 
+TEST_F(GestureTest, AFoldWithATailStaysOneActionAndRunsTheTailAfterTheTurn) {
+    auto* audio = AudioEngine::getInstance();
+    size_t before = audio->records().size();
+    Sprite* sheet = dots[1];
+    bool called = false;
+    paper::foldOverThen(sheet, nullptr, 253, {.delay = 0.5f, .seconds = 0.5f, .angleY = -180},
+                        {DelayTime::create(0.25f), Hide::create(), CallFunc::create([&] { called = true; })});
+    EXPECT_EQ(sheet->getOpacity(), 253);
+    ASSERT_EQ(audio->records().size() - before, 1u);
+    EXPECT_EQ(audio->records().back().file, paper::kFoldSound);
+    EXPECT_EQ(sheet->getNumberOfRunningActions(), 1);
+    runFor(1.1f);
+    EXPECT_TRUE(sheet->isVisible()) << "the tail waits its pause after the turn";
+    EXPECT_FALSE(called);
+    runFor(0.3f);
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_TRUE(called);
+    EXPECT_EQ(sheet->getNumberOfRunningActions(), 0);
+}
+
 TEST_F(GestureTest, TheGlueBrushErasesTheDryLookAlongTheStroke) {
     RenderTexture* canvas = paper::addCanvas(layer, "canvas", 0);
     ASSERT_NE(canvas, nullptr);
