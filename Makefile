@@ -23,8 +23,9 @@ play: build
 SANITIZER_ENV := LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
+# Tests run side by side: each software-GL process draws on two threads, not one per core.
 test: build
-	cd $(BUILD) && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy $(if $(SANITIZE),$(SANITIZER_ENV)) \
+	cd $(BUILD) && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LP_NUM_THREADS=2 $(if $(SANITIZE),$(SANITIZER_ENV)) \
 		ctest --output-on-failure -j $(JOBS)
 
 # The libFuzzer targets (clang, ASan+UBSan) run FUZZ_SECONDS each on their seed corpora.
