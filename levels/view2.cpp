@@ -1,6 +1,7 @@
 #include "levels/view2.h"
 
 #include "app/globals.h"
+#include "levels/paper_gestures.h"
 #include "services/feedback.h"
 
 #include <cmath>
@@ -359,7 +360,8 @@ void View2::touchMoved(Touch* touch) {
     else if (heldTool == 3) cutAlongDots();
     else if (heldTool == 2) chalkAlongDots();
     else if (openCutArmed) openCutSheet();
-    else if (rolling && bgSprite->getNumberOfRunningActions() == 0) rollStroke();
+    // bgSprite is the stroke timer: while its delay runs, moves do not roll.
+    else if (rolling && paper::stepEvery(bgSprite, kRollStrokeGap)) rollStroke();
     else if (carryingRoll) carryRoll();
     else if (heldTool == 5) placeLastPiece();
     else if (heldTool == 4) {
@@ -711,8 +713,6 @@ void View2::afterOpenCut() {
 // ---- stage 7: roll it up, one frame per stroke ----
 
 void View2::rollStroke() {
-    // bgSprite is the stroke timer: while its delay runs, moves do not roll.
-    bgSprite->runAction(DelayTime::create(kRollStrokeGap));
     hintHelper->hideHint();
     PaperHint();
     if (rollFrame < kRollFrames) ++rollFrame;

@@ -6,6 +6,7 @@
 
 #include "levels/view9.h"
 #include "screens/level_complete_popup.h"
+#include "services/settings.h"
 #include "tests/game_fixture.h"
 
 #include <filesystem>
@@ -67,10 +68,12 @@ protected:
         tap(level, centre(level->cutCircles[level->paperIndex]));
         runFor(0.8f);
     }
+    // Eighteen strokes; the half second between them is cut short by ending bgSprite's delay
+    // (the rolling test itself waits it out).
     void rollAll() {
         for (int stroke = 0; stroke < 18; ++stroke) {
             drag(level, {450, 272}, {460, 272});
-            runFor(0.5f);
+            level->bgSprite->stopAllActions();
         }
     }
     // The probe along the upper glue dots, then the lower ones, until the pass ends.
@@ -399,6 +402,22 @@ TEST_F(View9Test, TheGlueCanvasLinesUpWithTheSceneOnAWideScreen) {
     };
     EXPECT_LT(differing(0), before.size() / 1000) << "the canvas covers the scene with the same picture";
     EXPECT_GT(differing(4 * 3), before.size() / 100) << "three pixels off would show";
+}
+
+TEST_F(View9Test, NextFromTheEighthCraftsPopupOpensThisCraft) {
+    for (int i = 0; i <= 7; ++i) writeIntNoFlush(levelNumKey(i), 1);
+    WhichLevel = 7;
+    LevelCompletePopup* popup = LevelCompletePopup::create();
+    ASSERT_NE(popup, nullptr);
+    level->addChild(popup, 100);
+    popup->NextLevel();
+    EXPECT_EQ(WhichLevel, 8);
+    EXPECT_EQ(getUDint(levelNumKey(8)), 1);
+    constexpr int kOldLevel = 4242; // marks the craft the popup leaves
+    level->setTag(kOldLevel);
+    auto arrived = [this] { return runningClass() == "View9" && runningRoot()->getTag() != kOldLevel; };
+    for (int i = 0; i < 20 * 60 && !arrived(); ++i) frame();
+    EXPECT_TRUE(arrived()) << "running " << runningClass();
 }
 
 } // namespace
