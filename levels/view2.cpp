@@ -294,7 +294,8 @@ void View2::touchMoved(Touch* touch) {
     else if (heldTool == kScissors) cutAlongDots();
     else if (heldTool == kChalk) chalkAlongDots();
     else if (openCutArmed) openCutSheet();
-    else if (rolling && bgSprite->getNumberOfRunningActions() == 0) rollStroke();
+    // bgSprite is the stroke timer: while its delay runs, moves do not roll.
+    else if (rolling && paper::stepEvery(bgSprite, kRollStrokeGap)) rollStroke();
     else if (carryingRoll) carryRoll();
     else if (heldTool == kLastPiece) placeLastPiece();
     else if (heldTool == kGlue) {
@@ -589,8 +590,6 @@ void View2::afterOpenCut() {
 // ---- stage 7: roll it up, one frame per stroke ----
 
 void View2::rollStroke() {
-    // bgSprite is the stroke timer: while its delay runs, moves do not roll.
-    bgSprite->runAction(DelayTime::create(kRollStrokeGap));
     hintHelper->hideHint();
     PaperHint();
     if (rollFrame < kRollFrames) ++rollFrame;
