@@ -280,3 +280,41 @@ void flyIn(Sprite* tool, Vec2 rest, float delay, float seconds, std::function<vo
 }
 
 } // namespace paper
+
+// ---- sprite tool boxes and carried pieces ----
+
+namespace paper {
+
+void makeBoxLive(Sprite* box, Sprite* icon, int liveOpacity) {
+    if (box) box->setOpacity(static_cast<uint8_t>(liveOpacity));
+    LevelBase::attentionPulse(icon);
+}
+
+void spendBox(Sprite* box, Sprite* icon, int spentOpacity) {
+    if (icon) {
+        icon->stopAllActions();
+        icon->setScale(1.0f);
+    }
+    if (box) box->setOpacity(static_cast<uint8_t>(spentOpacity));
+}
+
+void carryPiece(Node* piece, Vec2 finger, Vec2 offset, int carriedZ) {
+    if (!piece) return;
+    piece->setPosition(finger + offset);
+    piece->setLocalZOrder(carriedZ);
+}
+
+bool wholeBoxMeets(const Node* piece, const Node* target) {
+    return piece && target && piece->getBoundingBox().intersectsRect(target->getBoundingBox());
+}
+
+Rect centreSquare(const Node* piece, float side) {
+    Rect box = piece->getBoundingBox();
+    return Rect(box.getMidX(), box.getMidY(), side, side);
+}
+
+bool centreSquareMeets(const Node* piece, float side, const Node* target) {
+    return piece && target && centreSquare(piece, side).intersectsRect(target->getBoundingBox());
+}
+
+} // namespace paper

@@ -202,3 +202,25 @@ void takeTool(engine::Button* button);
 void flyIn(engine::Sprite* tool, engine::Vec2 rest, float delay, float seconds, std::function<void()> arrived = {});
 
 } // namespace paper
+
+// ---- sprite tool boxes and carried pieces ----
+
+namespace paper {
+
+// A tool box on a panel drawn as sprites: live at `liveOpacity`, its icon pulsing meanwhile.
+void makeBoxLive(engine::Sprite* box, engine::Sprite* icon, int liveOpacity = 255);
+// The box is spent: its icon stops pulsing at its own size and the box takes `spentOpacity`.
+void spendBox(engine::Sprite* box, engine::Sprite* icon, int spentOpacity = 254);
+
+// A piece in the child's hand: it stands `offset` from the finger at z `carriedZ`, above the
+// rest of the craft while it is carried.
+void carryPiece(engine::Node* piece, engine::Vec2 finger, engine::Vec2 offset, int carriedZ);
+// Drop tests of a carried piece on its target's bounding box. The whole-box test fits a piece
+// as soon as any part of it touches the target; the square test only when the square of side
+// `side` whose lower-left corner is the piece's centre meets it (the centre must be brought
+// onto the target).
+bool wholeBoxMeets(const engine::Node* piece, const engine::Node* target);
+engine::Rect centreSquare(const engine::Node* piece, float side);
+bool centreSquareMeets(const engine::Node* piece, float side, const engine::Node* target);
+
+} // namespace paper
