@@ -4,6 +4,7 @@
 
 #include "levels/view6.h"
 #include "screens/level_complete_popup.h"
+#include "services/settings.h"
 #include "tests/game_fixture.h"
 
 #include <filesystem>
@@ -318,6 +319,29 @@ TEST_F(View6Test, TheFinalTapMakesTheBoxThenThePhotoThePopupAndTheRibbons) {
     ASSERT_FALSE(logged.empty());
     EXPECT_EQ(logged.front(), "Glue1Dummy[1]->setPosition(Vec2(123,376))");
     EXPECT_EQ(logged.back(), "Glue1Dummy[" + std::to_string(logged.size()) + "]->setPosition(Vec2(615,437))");
+}
+
+// Next on level 5's popup, at its first finish with crafts 1 to 5 open, unlocks and opens this
+// craft.
+TEST_F(View6Test, NextFromLevelFivesPopupOpensTheBox) {
+    for (int i = 0; i <= 4; ++i) setUDint("levelNum" + std::to_string(i), 1);
+    WhichLevel = 4;
+    // The popup over a bare layer stands in for level 5.
+    Scene* scene = Scene::create();
+    Layer* craft = Layer::create();
+    scene->addChild(craft);
+    director->replaceScene(scene);
+    frame();
+    ASSERT_EQ(runningClass(), craft->className());
+    LevelCompletePopup* popup = LevelCompletePopup::create();
+    ASSERT_NE(popup, nullptr);
+    craft->addChild(popup, 100);
+    popup->NextLevel();
+    EXPECT_EQ(WhichLevel, 5);
+    EXPECT_EQ(getUDint("levelNum5"), 1);
+    // Through the fade (and the loading screen, when an ad is ready).
+    for (int i = 0; i < 600 && runningClass() != "View6"; ++i) frame();
+    EXPECT_EQ(runningClass(), "View6");
 }
 
 } // namespace
