@@ -3,6 +3,8 @@
 #include "levels/paper_gestures.h"
 #include "services/feedback.h"
 
+#include <iterator>
+
 using namespace engine;
 using paper::NodeDef;
 using paper::Swipe;
@@ -111,14 +113,10 @@ void View6::buildPanel() {
 }
 
 void View6::buildNodes() {
-    for (const NodeDef& row : kNodes) {
-        Sprite* sprite = paper::addSprite(this, row);
-        std::string name = row.name;
-        if (name == "sheets") sheets[row.index] = sprite;
-        else if (name == "sheetTops") sheetTops[row.index] = sprite;
-        else if (name == "sheetBottoms") sheetBottoms[row.index] = sprite;
-        else finalPieces[row.index] = sprite;
-    }
+    // Each sheet's group of four rows fills these arrays, in the group's order.
+    std::array<Sprite*, kSheetCount + 1>* arrays[] = {&sheets, &sheetTops, &sheetBottoms, &finalPieces};
+    for (size_t row = 0; row < std::size(kNodes); ++row)
+        (*arrays[row % std::size(arrays)])[kNodes[row].index] = paper::addSprite(this, kNodes[row]);
     for (int i = 1; i <= kSheetCount; ++i) {
         sheetTops[i]->setTag(kUnfolded);
         sheetBottoms[i]->setTag(kUnfolded);
