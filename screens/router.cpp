@@ -3,6 +3,7 @@
 #include "levels/view1.h"
 #include "levels/view2.h"
 #include "levels/view3.h"
+#include "levels/view6.h"
 #include "levels/view9.h"
 #include "screens/level_screen.h"
 #include "screens/loading_screen.h"
@@ -20,7 +21,7 @@ const SceneFactory kLevelScenes[10] = {
     &LevelBase::sceneOf<View3>,
     nullptr,
     nullptr,
-    nullptr,
+    &LevelBase::sceneOf<View6>,
     nullptr,
     nullptr,
     &LevelBase::sceneOf<View9>,
