@@ -280,3 +280,16 @@ void flyIn(Sprite* tool, Vec2 rest, float delay, float seconds, std::function<vo
 }
 
 } // namespace paper
+
+// ---- repeated glue passes ----
+
+namespace paper {
+
+void endGluePass(RenderTexture* canvas, int& count, DotRow spots, int readyOpacity) {
+    if (canvas) canvas->clear(0, 0, 0, 0);
+    count = 0;
+    for (size_t j = 1; j < spots.size(); ++j)
+        if (spots[j]) spots[j]->setOpacity(static_cast<uint8_t>(readyOpacity));
+}
+
+} // namespace paper

@@ -202,3 +202,14 @@ void takeTool(engine::Button* button);
 void flyIn(engine::Sprite* tool, engine::Vec2 rest, float delay, float seconds, std::function<void()> arrived = {});
 
 } // namespace paper
+
+// ---- repeated glue passes ----
+
+namespace paper {
+
+// Ends a glue pass that a level runs more than once: the canvas back to transparent and the
+// count to 0. With `spots`, they are all ready again (`readyOpacity`) for the next pass; a
+// pass that is used once leaves them glued.
+void endGluePass(engine::RenderTexture* canvas, int& count, DotRow spots = {}, int readyOpacity = 255);
+
+} // namespace paper

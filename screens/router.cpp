@@ -3,6 +3,7 @@
 #include "levels/view1.h"
 #include "levels/view2.h"
 #include "levels/view3.h"
+#include "levels/view10.h"
 #include "screens/level_screen.h"
 #include "screens/loading_screen.h"
 #include "screens/main_screen.h"
@@ -23,7 +24,7 @@ const SceneFactory kLevelScenes[10] = {
     nullptr,
     nullptr,
     nullptr,
-    nullptr,
+    &LevelBase::sceneOf<View10>,
 };
 
 bool replaceWith(Scene* scene, float fadeSeconds) {
