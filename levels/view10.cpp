@@ -240,6 +240,9 @@ void View10::touchEvent(Widget* sender, Widget::TouchEventType type) {
 
 void View10::chooseColour(int colour) {
     if (colour < 1 || colour > kColourCount) return;
+    // Only while the sheet waits for its colour: a tap as the list slides away after Done must
+    // not turn a folded sheet back into a flat one.
+    if (currentPaper()->getOpacity() != kSheetChoosing) return;
     currentTool = colour;
     TapSound();
     doneButton->setVisible(true);
