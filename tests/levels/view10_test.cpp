@@ -7,6 +7,8 @@
 #include "tests/game_fixture.h"
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -52,13 +54,14 @@ protected:
         press(level, from);
         move(level, from + by);
     }
-    // A stroke with the glue tool through the dots first..last of a row, then lifted.
-    void glueAlong(const std::array<Sprite*, 16>& dots, int first, int last) {
+    // A stroke with the glue tool through the dots first..last of a row, then lifted: in steps
+    // of at most 4 points as a finger moves, or (quick) one move per dot.
+    void glueAlong(const std::array<Sprite*, 16>& dots, int first, int last, bool quick = false) {
         Vec2 at = level->glueTool->getPosition();
         press(level, at);
         for (int j = first; j <= last; ++j) {
             Vec2 to = glueFinger(dots[j]);
-            int steps = std::max(1, static_cast<int>(at.distance(to) / 4) + 1);
+            int steps = quick ? 1 : std::max(1, static_cast<int>(at.distance(to) / 4) + 1);
             for (int i = 1; i <= steps; ++i) move(level, at + (to - at) * (static_cast<float>(i) / steps));
             at = to;
         }
@@ -92,7 +95,7 @@ protected:
     // Thirteen dots end the pass; the glue is back in 1.0 s, long before the next sheet wants it.
     void glueSheet() {
         bringGlue();
-        glueAlong(level->paperGlueDots, 1, 13);
+        glueAlong(level->paperGlueDots, 1, 13, true);
     }
     // The next sheet can begin while the cone flies off.
     void finishSheet() {
@@ -109,7 +112,7 @@ protected:
     void glueCircle() {
         tap(level, centre(level->stepBoxes[3]));
         runFor(1.0f);
-        glueAlong(level->circleGlueDots, 1, 15);
+        glueAlong(level->circleGlueDots, 1, 15, true);
         runFor(1.1f);
     }
 
@@ -270,7 +273,20 @@ TEST_F(View10Test, TenSheetsThenTheConesInOrderEachWithItsLastColour) {
     }
     EXPECT_EQ(level->placeIndex, 11);
     EXPECT_NE(level->completePopup, nullptr);
-    EXPECT_TRUE(std::filesystem::exists(dataDir / "ClipName.png"));
+    // The photo shows the circle and its cones, not the panels, the label or the glue tool.
+    std::ifstream file(dataDir / "ClipName.png", std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    Image photo = decodePNG(bytes.data(), bytes.size());
+    ASSERT_FALSE(photo.empty());
+    auto alphaAt = [&](Vec2 p) {
+        int x = static_cast<int>(p.x), y = photo.height - 1 - static_cast<int>(p.y);
+        return photo.rgba[(static_cast<size_t>(y) * photo.width + x) * 4 + 3];
+    };
+    EXPECT_EQ(alphaAt({601, 257}), 255) << "the circle";
+    EXPECT_EQ(alphaAt({601, 460}), 255) << "the first cone, at the top";
+    EXPECT_EQ(alphaAt({123, 254}), 0) << "the panel";
+    EXPECT_EQ(alphaAt({100, 31}), 0) << "the label";
+    EXPECT_EQ(alphaAt({986, 330}), 0) << "the glue tool's rest";
     // After the last cone, touches find nothing to carry.
     slide(kLooseRest, {-300, -60});
     EXPECT_FALSE(level->pieceHeld);
