@@ -134,7 +134,7 @@ def main():
     for k in range(1, 11):
         lines += sheet(k)
     lines += circle()
-    lines += [{"wait": 1.2}, {"screenshot": "l10_c4_popup.png"},
+    lines += [{"wait": 1.8}, {"screenshot": "l10_c4_popup.png"},
               {"until": {"node": "LevelCompletePopup", "exists": True}, "timeout": 1}]
     with OUT.open("w") as f:
         for line in lines:
