@@ -116,21 +116,27 @@ std::string pictureOf(const char* pattern, int a, int b) {
     std::snprintf(buffer, sizeof buffer, pattern, a, b);
     return buffer;
 }
-std::string remainingText(int count) { return numbered("Remaining Craft : %d", count); }
+std::string remainingText(int count) {
+    return numbered("Remaining Craft : %d", count);
+}
 
 void levelTapPulse(Node* node) {
-    node->runAction(
-        Sequence::create(ScaleTo::create(kTapPulseHalfTime, kTapPulseScale), ScaleTo::create(kTapPulseHalfTime, 1.0f)));
+    node->runAction(Sequence::create(ScaleTo::create(kTapPulseHalfTime, kTapPulseScale),
+                                     ScaleTo::create(kTapPulseHalfTime, 1.0f)));
 }
 // Waits, then moves to a point, then runs `done` (if any).
 void slideTo(Node* node, float delay, float seconds, Vec2 to, std::function<void()> done = {}) {
     if (done)
-        node->runAction(Sequence::create(DelayTime::create(delay), MoveTo::create(seconds, to), CallFunc::create(done)));
-    else node->runAction(Sequence::create(DelayTime::create(delay), MoveTo::create(seconds, to)));
+        node->runAction(
+            Sequence::create(DelayTime::create(delay), MoveTo::create(seconds, to), CallFunc::create(done)));
+    else
+        node->runAction(Sequence::create(DelayTime::create(delay), MoveTo::create(seconds, to)));
 }
 } // namespace
 
-Scene* View10::createScene() { return sceneOf<View10>(); }
+Scene* View10::createScene() {
+    return sceneOf<View10>();
+}
 
 bool View10::init() {
     logCounter = 1;
@@ -177,8 +183,11 @@ void View10::buildNodes() {
                                             .position = kPaperPosition,
                                             .visible = false,
                                             .opacity = kSheetChoosing});
-        paperGlue[k] = paper::addSprite(
-            this, {.picture = "View3_Glue.png", .name = "paperGlue", .index = k, .position = kPaperGluePosition, .visible = false});
+        paperGlue[k] = paper::addSprite(this, {.picture = "View3_Glue.png",
+                                               .name = "paperGlue",
+                                               .index = k,
+                                               .position = kPaperGluePosition,
+                                               .visible = false});
         std::string placed = numbered("View3_RoundPaper_1_%d.png", k);
         placedPieces[k] = paper::addSprite(this, {.picture = placed.c_str(),
                                                   .name = "placedPieces",
@@ -194,7 +203,8 @@ void View10::buildNodes() {
                                                  .visible = false});
     }
 
-    colourPanel = paper::addSprite(this, {.picture = "View3_Panel.png", .name = "colourPanel", .position = kPanelAway, .z = 3});
+    colourPanel = paper::addSprite(
+        this, {.picture = "View3_Panel.png", .name = "colourPanel", .position = kPanelAway, .z = 3});
     paper::ButtonListDef list = paper::kColourListNames;
     list.window = {140, 355};
     list.inner = {200, 590};
@@ -202,27 +212,40 @@ void View10::buildNodes() {
     list.boxPositions = kColourBoxPositions;
     list.buttonPictures = kColourThumbs;
     list.touchEnabled = true;
-    colourList = paper::addButtonList(colourPanel, list, colourButtonBoxes, colourButtons,
-                                      [this](Widget* sender, Widget::TouchEventType type) { touchEvent(sender, type); });
+    colourList = paper::addButtonList(
+        colourPanel, list, colourButtonBoxes, colourButtons,
+        [this](Widget* sender, Widget::TouchEventType type) { touchEvent(sender, type); });
     colourList->jumpToBottom();
 
-    glueTool = paper::addSprite(this, {.picture = "View1_UseTool3.png", .name = "glueTool", .position = kGlueToolStart, .z = 3});
-    doneButton = paper::addSprite(this, {.picture = "Done.png", .name = "doneButton", .position = kDonePosition, .z = 3, .visible = false});
+    glueTool = paper::addSprite(
+        this, {.picture = "View1_UseTool3.png", .name = "glueTool", .position = kGlueToolStart, .z = 3});
+    doneButton = paper::addSprite(
+        this,
+        {.picture = "Done.png", .name = "doneButton", .position = kDonePosition, .z = 3, .visible = false});
     doneButton->setScale(kDoneScale);
     cutProbe = paper::addSprite(this, {.picture = "View1_Dot.png", .name = "cutProbe", .z = kProbeZ});
     for (int j = 1; j <= kGlueDotCount; ++j) {
-        paperGlueDots[j] = paper::addSprite(
-            this, {.picture = "View1_Dot.png", .name = "paperGlueDots", .index = j, .position = kPaperGlueDots[j], .z = kDotZ});
+        paperGlueDots[j] = paper::addSprite(this, {.picture = "View1_Dot.png",
+                                                   .name = "paperGlueDots",
+                                                   .index = j,
+                                                   .position = kPaperGlueDots[j],
+                                                   .z = kDotZ});
         paperGlueDots[j]->setScale(kPaperDotScale);
     }
     for (int j = 1; j <= kGlueDotCount; ++j) {
-        circleGlueDots[j] = paper::addSprite(
-            this, {.picture = "View1_Dot.png", .name = "circleGlueDots", .index = j, .position = kCircleGlueDots[j], .z = kDotZ});
+        circleGlueDots[j] = paper::addSprite(this, {.picture = "View1_Dot.png",
+                                                    .name = "circleGlueDots",
+                                                    .index = j,
+                                                    .position = kCircleGlueDots[j],
+                                                    .z = kDotZ});
         circleGlueDots[j]->setScale(kCircleDotScale);
     }
-    circle = paper::addSprite(this, {.picture = "View3_CercleUse.png", .name = "circle", .position = kCircleStart});
-    circleGlue = paper::addSprite(
-        this, {.picture = "View3_CercleGlue.png", .name = "circleGlue", .position = kCirclePosition, .visible = false});
+    circle = paper::addSprite(this,
+                              {.picture = "View3_CercleUse.png", .name = "circle", .position = kCircleStart});
+    circleGlue = paper::addSprite(this, {.picture = "View3_CercleGlue.png",
+                                         .name = "circleGlue",
+                                         .position = kCirclePosition,
+                                         .visible = false});
 
     remainingLabel = Label::createWithTTF(remainingText(remainingCount), "COPRGTB.TTF", kLabelSize);
     remainingLabel->setName("remainingLabel");
@@ -249,8 +272,9 @@ void View10::chooseColour(int colour) {
     // A second choice restarts the pulse rather than stacking another one.
     doneButton->stopAllActions();
     doneButton->setScale(kDoneScale);
-    doneButton->runAction(RepeatForever::create(Sequence::create(ScaleTo::create(kDonePulseHalfTime, kDonePulseScale),
-                                                                 ScaleTo::create(kDonePulseHalfTime, kDoneScale))));
+    doneButton->runAction(
+        RepeatForever::create(Sequence::create(ScaleTo::create(kDonePulseHalfTime, kDonePulseScale),
+                                               ScaleTo::create(kDonePulseHalfTime, kDoneScale))));
     Sprite* sheet = currentPaper();
     sheet->setTexture(numbered("View3_UsePaper%d.png", colour));
     sheet->setVisible(true);
@@ -394,13 +418,16 @@ void View10::spreadGlue(Touch* touch) {
     prevTouchPoint = previousTouchPoint(touch);
     hintHelper->hideHint();
     const auto& dots = circleStage ? circleGlueDots : paperGlueDots;
-    paper::GlueSpots pass{.spots = dots, .readyOpacity = kDotReady, .gluedOpacity = kDotGlued, .finishAt = kGlueDotsToFinish};
-    bool done = paper::glueStroke({glueCanvas, glueBrush.get(), kBrushOffset}, pass, prevTouchPoint, touchPoint,
-                                  cutProbe->getBoundingBox(), glueDotCount, bgSprite, hintHelper);
+    paper::GlueSpots pass{
+        .spots = dots, .readyOpacity = kDotReady, .gluedOpacity = kDotGlued, .finishAt = kGlueDotsToFinish};
+    bool done = paper::glueStroke({glueCanvas, glueBrush.get(), kBrushOffset}, pass, prevTouchPoint,
+                                  touchPoint, cutProbe->getBoundingBox(), glueDotCount, bgSprite, hintHelper);
     // The pass ends at once: the rest of this move must not count dots for the next sheet.
     if (!done) return;
-    if (circleStage) finishCircleGlue();
-    else finishSheetGlue();
+    if (circleStage)
+        finishCircleGlue();
+    else
+        finishSheetGlue();
 }
 
 void View10::finishSheetGlue() {
@@ -409,7 +436,8 @@ void View10::finishSheetGlue() {
     stepRewardSoundFirst(paperGlue[pieceIndex]->getPosition());
     // Live again only once it is off screen: until then a touch cannot take it back.
     glueTool->setOpacity(kBoxWaiting);
-    glueTool->runAction(Sequence::create(DelayTime::create(kToolLeaveDelay), MoveBy::create(kToolLeaveTime, kLeaves),
+    glueTool->runAction(Sequence::create(DelayTime::create(kToolLeaveDelay),
+                                         MoveBy::create(kToolLeaveTime, kLeaves),
                                          CallFunc::create([this] { glueTool->setOpacity(255); })));
     currentPaper()->setOpacity(kSheetGlued);
     ShowHint(4);
@@ -421,7 +449,8 @@ void View10::finishCircleGlue() {
     glueHeld = false;
     stepRewardSoundFirst(paperGlue[kSheetCount]->getPosition());
     glueTool->setOpacity(kBoxWaiting);
-    glueTool->runAction(Sequence::create(DelayTime::create(kToolLeaveDelay), MoveBy::create(kToolLeaveTime, kLeaves)));
+    glueTool->runAction(
+        Sequence::create(DelayTime::create(kToolLeaveDelay), MoveBy::create(kToolLeaveTime, kLeaves)));
     bringLoosePiece(placeIndex);
 }
 
@@ -435,7 +464,8 @@ bool View10::finishSheet() {
     TapSound();
     sheet->setTexture(numbered("View3_UsePaper%d_4.png", pieceColours[pieceIndex]));
     paperGlue[pieceIndex]->setVisible(false);
-    sheet->runAction(Sequence::create(DelayTime::create(kSheetLeaveDelay), MoveBy::create(kSheetLeaveTime, kLeaves)));
+    sheet->runAction(
+        Sequence::create(DelayTime::create(kSheetLeaveDelay), MoveBy::create(kSheetLeaveTime, kLeaves)));
     --remainingCount;
     remainingLabel->setString(remainingText(remainingCount));
     if (pieceIndex < kSheetCount) {
@@ -499,17 +529,21 @@ bool View10::touchBegan(Touch* touch) {
     Vec2 gl = Director::getInstance()->convertToGL(touch->getLocationInView());
     touchPointInPanel = toolPanel->convertToNodeSpace(gl);
     // The first of these that matches; then a loose cone is always looked for.
-    pressDone() || pressColourStep() || pressGlueStep() || pressCircleStep() || pressSheet() || finishSheet() ||
-        pickUpGlue();
+    pressDone() || pressColourStep() || pressGlueStep() || pressCircleStep() || pressSheet() ||
+        finishSheet() || pickUpGlue();
     pickUpLoosePiece();
     return true;
 }
 
 void View10::touchMoved(Touch* touch) {
-    if (foldRightArmed) foldRight();
-    else if (foldUpArmed && currentPaper()->getOpacity() == kSheetFoldedOnce) foldUp();
-    else if (glueHeld) spreadGlue(touch);
-    else if (pieceHeld) carryPiece();
+    if (foldRightArmed)
+        foldRight();
+    else if (foldUpArmed && currentPaper()->getOpacity() == kSheetFoldedOnce)
+        foldUp();
+    else if (glueHeld)
+        spreadGlue(touch);
+    else if (pieceHeld)
+        carryPiece();
 }
 
 void View10::touchEnded(Touch*) {
@@ -518,7 +552,8 @@ void View10::touchEnded(Touch*) {
         glueHeld = false;
     }
     if (pieceHeld) {
-        if (placeIndex <= kSheetCount) slideTo(loosePieces[placeIndex], 0, kReturnTime, kLooseRest, [this] { ShowHint(6); });
+        if (placeIndex <= kSheetCount)
+            slideTo(loosePieces[placeIndex], 0, kReturnTime, kLooseRest, [this] { ShowHint(6); });
         pieceHeld = false;
     }
     logTouchEnd("Glue1Dummy");
@@ -529,6 +564,8 @@ void View10::touchEnded(Touch*) {
 void View10::ShowHint(int n) {
     if (n < 1 || n > 6) return;
     const HintDef& hint = kHints[n];
-    if (hint.tap) hintHelper->showHandTapHint(hint.from, hint.direction, kForever, kHintDelay);
-    else hintHelper->showHandHint(hint.from, hint.to, hint.direction, kForever, kHintDelay);
+    if (hint.tap)
+        hintHelper->showHandTapHint(hint.from, hint.direction, kForever, kHintDelay);
+    else
+        hintHelper->showHandHint(hint.from, hint.to, hint.direction, kForever, kHintDelay);
 }

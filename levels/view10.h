@@ -9,7 +9,7 @@
 #include <array>
 
 class View10 : public LevelBase {
-public:
+  public:
     static constexpr int kSheetCount = 10;
     static constexpr int kColourCount = 5;
     static constexpr int kGlueDotCount = 15;
@@ -46,12 +46,12 @@ public:
     engine::Label* remainingLabel = nullptr;
     engine::RenderTexture* glueCanvas = nullptr;
 
-    int pieceIndex = 1;                          // the sheet being made, 1..10
+    int pieceIndex = 1;                              // the sheet being made, 1..10
     std::array<int, kSheetCount + 1> pieceColours{}; // the colour chosen for each sheet
-    int remainingCount = kSheetCount;            // sheets still to make
-    int placeIndex = 1;                          // the next cone to place, 1..11
-    bool circleStage = false;                    // the glue now works on the circle
-    int glueDotCount = 0;                        // dots covered in the current glue pass
+    int remainingCount = kSheetCount;                // sheets still to make
+    int placeIndex = 1;                              // the next cone to place, 1..11
+    bool circleStage = false;                        // the glue now works on the circle
+    int glueDotCount = 0;                            // dots covered in the current glue pass
     bool foldRightArmed = false;
     bool foldUpArmed = false;
     bool glueHeld = false;
@@ -59,16 +59,16 @@ public:
     float touchStartX = 0;
     float touchStartY = 0;
     float swipeDelta = 0;
-    engine::Vec2 touchPointInPanel;              // the touch in toolPanel's space (step boxes)
+    engine::Vec2 touchPointInPanel; // the touch in toolPanel's space (step boxes)
     engine::Vec2 prevTouchPoint;
 
-protected:
+  protected:
     bool touchBegan(engine::Touch* touch) override;
     void touchMoved(engine::Touch* touch) override;
     void touchEnded(engine::Touch* touch) override;
     void takePhoto() override;
 
-private:
+  private:
     void buildPanels();
     void buildNodes();
 

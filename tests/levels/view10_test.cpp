@@ -20,7 +20,9 @@ using gametest::GameTest;
 const Vec2 kGlueRest{986, 330};
 const Vec2 kLooseRest{994, 301};
 // The finger that puts the glue's tip (the probe at (x - 150, y + 60)) on a dot.
-Vec2 glueFinger(Sprite* dot) { return dot->getPosition() + Vec2(150, -60); }
+Vec2 glueFinger(Sprite* dot) {
+    return dot->getPosition() + Vec2(150, -60);
+}
 
 std::string picture(const char* pattern, int a, int b = 0) {
     char buffer[64];
@@ -29,7 +31,7 @@ std::string picture(const char* pattern, int a, int b = 0) {
 }
 
 class View10Test : public GameTest {
-protected:
+  protected:
     void SetUp() override {
         GameTest::SetUp();
         open();
@@ -62,7 +64,8 @@ protected:
         for (int j = first; j <= last; ++j) {
             Vec2 to = glueFinger(dots[j]);
             int steps = quick ? 1 : std::max(1, static_cast<int>(at.distance(to) / 4) + 1);
-            for (int i = 1; i <= steps; ++i) move(level, at + (to - at) * (static_cast<float>(i) / steps));
+            for (int i = 1; i <= steps; ++i)
+                move(level, at + (to - at) * (static_cast<float>(i) / steps));
             at = to;
         }
         release(level, at);
@@ -78,7 +81,8 @@ protected:
         openColours();
         // The buttons are tapped through their handler: colours 4 and 5 lie below the list's
         // window until it is scrolled (the playthrough scrolls it with the finger).
-        for (int c : colours) level->touchEvent(level->colourButtons[c], Widget::TouchEventType::ENDED);
+        for (int c : colours)
+            level->touchEvent(level->colourButtons[c], Widget::TouchEventType::ENDED);
     }
     void pressDone() {
         tap(level, centre(level->doneButton));
@@ -160,7 +164,8 @@ TEST_F(View10Test, TheSheetFoldsOnlyAfterDoneRightThenUpAndShortSwipesStayArmed)
 
 TEST_F(View10Test, EachSheetNeedsThirteenFreshDotsAndAStrokeEndsWithItsPass) {
     makeSheet({1});
-    for (int j = 1; j <= View10::kGlueDotCount; ++j) EXPECT_EQ(level->paperGlueDots[j]->getOpacity(), 255) << j;
+    for (int j = 1; j <= View10::kGlueDotCount; ++j)
+        EXPECT_EQ(level->paperGlueDots[j]->getOpacity(), 255) << j;
     EXPECT_EQ(level->glueDotCount, 0);
     EXPECT_EQ(level->pieceIndex, 2);
 
@@ -177,7 +182,8 @@ TEST_F(View10Test, EachSheetNeedsThirteenFreshDotsAndAStrokeEndsWithItsPass) {
     glueAlong(level->paperGlueDots, 13, 15);
     EXPECT_EQ(sheet()->getOpacity(), 252);
     EXPECT_FALSE(level->glueHeld);
-    for (int j = 1; j <= View10::kGlueDotCount; ++j) EXPECT_EQ(level->paperGlueDots[j]->getOpacity(), 255) << j;
+    for (int j = 1; j <= View10::kGlueDotCount; ++j)
+        EXPECT_EQ(level->paperGlueDots[j]->getOpacity(), 255) << j;
 }
 
 TEST_F(View10Test, TheGlueToolIsTakenWhenItComesBackNotWhileItLeaves) {
@@ -225,7 +231,8 @@ TEST_F(View10Test, TenSheetsThenTheConesInOrderEachWithItsLastColour) {
         int colour = run.back();
         EXPECT_EQ(level->remainingLabel->getString(), "Remaining Craft : " + std::to_string(11 - k));
         openColours();
-        for (int c : run) level->touchEvent(level->colourButtons[c], Widget::TouchEventType::ENDED);
+        for (int c : run)
+            level->touchEvent(level->colourButtons[c], Widget::TouchEventType::ENDED);
         EXPECT_EQ(sheet()->pictureName(), picture("View3_UsePaper%d.png", colour));
         EXPECT_EQ(sheet()->getOpacity(), 250);
         pressDone();
