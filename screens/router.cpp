@@ -5,6 +5,7 @@
 #include "levels/view3.h"
 #include "levels/view6.h"
 #include "levels/view9.h"
+#include "levels/view10.h"
 #include "screens/level_screen.h"
 #include "screens/loading_screen.h"
 #include "screens/main_screen.h"
@@ -25,7 +26,7 @@ const SceneFactory kLevelScenes[10] = {
     nullptr,
     nullptr,
     &LevelBase::sceneOf<View9>,
-    nullptr,
+    &LevelBase::sceneOf<View10>,
 };
 
 bool replaceWith(Scene* scene, float fadeSeconds) {
