@@ -42,11 +42,13 @@ struct ButtonStyle {
     Color3B fill;
     Color4B text;
 };
-// Left to right: negative, neutral, positive.
+// Left to right: negative, neutral, positive. The game's positive answers are the ones that
+// leave ("Exit", "Yes" to leaving a craft), so the negative, safe answer is the prominent green
+// one and the positive one is quiet.
 constexpr ButtonStyle kStyles[] = {
-    {DesktopDialogs::kNegative, {232, 236, 240}, kDarkText},
+    {DesktopDialogs::kNegative, {76, 175, 80}, kLightText},
     {DesktopDialogs::kNeutral, {66, 165, 245}, kLightText},
-    {DesktopDialogs::kPositive, {76, 175, 80}, kLightText},
+    {DesktopDialogs::kPositive, {232, 236, 240}, kDarkText},
 };
 
 Color3B scaled(Color3B c, float f) {
@@ -191,8 +193,11 @@ void DesktopDialogs::buildDialog(Dialog& dialog) {
         const float buttonWidth = (textWidth - kButtonSpacing * static_cast<float>(count - 1)) / static_cast<float>(count);
         for (size_t i = 0; i < count; ++i) {
             Button& button = dialog.buttons[i];
+            // A sole button ("OK") is the safe choice by itself, so it is drawn prominent.
+            const int styleOf = count == 1 ? kNegative : button.hostButton;
             const ButtonStyle& style = *std::find_if(std::begin(kStyles), std::end(kStyles),
-                                                     [&](const ButtonStyle& s) { return s.hostButton == button.hostButton; });
+                                                     [&](const ButtonStyle& s) { return s.hostButton == styleOf; });
+            button.colour = style.fill;
             RoundedBox* box = RoundedBox::create({buttonWidth, kButtonHeight},
                                                  {style.fill.r, style.fill.g, style.fill.b, 255}, kButtonHeight / 2);
             box->setName("hostDialogButton");

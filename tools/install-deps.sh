@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libspng-dev libjpeg62-turbo-dev libjpeg-turbo-progs
   libfreetype-dev libgles-dev libegl-dev libgl1-mesa-dri libpugixml-dev nlohmann-json3-dev
   libcli11-dev libgtest-dev libbenchmark-dev
-  librsvg2-bin lame espeak-ng fonts-dejavu-core
+  librsvg2-bin lame espeak-ng fonts-dejavu-core fonts-comfortaa
   clang libclang-rt-14-dev desktop-file-utils appstream clang-format
 )
 

@@ -5,7 +5,9 @@
 #include "screens/level_screen.h"
 #include "screens/loading_screen.h"
 #include "screens/main_screen.h"
+#include "screens/router.h"
 #include "services/settings.h"
+#include "levels/level_base.h"
 #include "tests/game_fixture.h"
 
 namespace {
@@ -235,5 +237,47 @@ TEST_F(ScreenTest, PopupHoldsReplayAndNextForAQuarterSecond) {
     EXPECT_TRUE(popup->replayButton->isTouchEnabled());
     EXPECT_TRUE(popup->nextButton->isTouchEnabled());
 }
+
+// The popup's backdrop shields the level behind it on every screen shape: a tap in any corner
+// of the visible area, or on the level's home button (its middle and its outer edge, which
+// stands past the design area on a wide screen), changes nothing. The
+// view stays 1136 x 640 pixels; the shape is the metrics', as the root layer sees it.
+class PopupShield : public ScreenTest, public ::testing::WithParamInterface<Size> {};
+
+TEST_P(PopupShield, SwallowsEveryTouchOutsideItsButtons) {
+    applyScreenMetrics(computeScreenMetrics(GetParam()));
+    SCREEN_SIZE = GetParam();
+    Scene* scene = createLevelScene(0);
+    ASSERT_NE(scene, nullptr);
+    auto* level = run<LevelBase>(scene);
+    ASSERT_NE(level, nullptr);
+    LevelCompletePopup* popup = LevelCompletePopup::create();
+    ASSERT_NE(popup, nullptr);
+    level->addChild(popup, 100);
+    popup->openPopup();
+    runFor(1.6f);
+
+    const Size view = director->getOpenGLView()->getDesignResolutionSize();
+    const Vec2 corners[] = {{2, 2}, {view.width - 2, 2}, {2, view.height - 2}, {view.width - 2, view.height - 2}};
+    for (Vec2 corner : corners) {
+        director->getOpenGLView()->handleTouchBegin(corner);
+        frame();
+        director->getOpenGLView()->handleTouchEnd(corner);
+        frame();
+    }
+    const Rect home = level->homeButton->getBoundingBox();
+    for (Vec2 p : {home.origin + Vec2(home.size.width / 2, home.size.height / 2),
+                   home.origin + Vec2(home.size.width - 3, home.size.height / 2)})
+        tap(level, p);
+    runFor(1.5f);
+    EXPECT_EQ(runningClass(), "View1");
+    EXPECT_FALSE(director->isTransitioning());
+    EXPECT_EQ(WhichLevel, 0);
+    EXPECT_NE(getUDint(completeKey(0)), 1) << "nothing recorded";
+    EXPECT_EQ(getUDint(levelNumKey(1)), 0) << "nothing unlocked";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, PopupShield,
+                         ::testing::Values(Size(1136, 640), Size(2340, 1080), Size(2048, 1536), Size(2400, 1080)));
 
 } // namespace

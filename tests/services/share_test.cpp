@@ -50,6 +50,37 @@ TEST_F(GameTest, SharePictureFollowsTheScreenSizeAndRestoresHiddenNodes) {
     EXPECT_EQ(std::count(files.begin(), files.end(), "Snapleaf.png"), 1);
 }
 
+// On a wide phone and a 4:3 tablet the artwork is drawn with one scale that fits the design
+// area, its bleed filling the rest: the whole picture is opaque up to its corners, and the
+// scale-2 artwork is never magnified on these screens.
+TEST_F(GameTest, SharePictureFillsEveryShapeWithOneScale) {
+    Scene* scene = Scene::create();
+    Layer* root = Layer::create();
+    scene->addChild(root);
+    director->runWithScene(scene);
+    frame();
+    for (Size screen : {Size(2340, 1080), Size(2048, 1536), Size(2400, 1080)}) {
+        SCOPED_TRACE(screen.width);
+        SCREEN_SIZE = screen;
+        captureScene(root, {}, "Snapleaf.png");
+        frame();
+        Image picture = readPicture("Snapleaf.png");
+        ASSERT_EQ(picture.width, static_cast<int>(screen.width));
+        ASSERT_EQ(picture.height, static_cast<int>(screen.height));
+        auto alphaAt = [&](int x, int y) { return picture.rgba[(static_cast<size_t>(y) * picture.width + x) * 4 + 3]; };
+        const int w = picture.width - 1, h = picture.height - 1;
+        for (auto [x, y] : {std::pair{0, 0}, {w, 0}, {0, h}, {w, h}, {w / 2, h / 2}}) EXPECT_EQ(alphaAt(x, y), 255) << x << ", " << y;
+        Sprite* banner = nullptr;
+        for (Node* child : root->getChildren())
+            if (auto* sprite = dynamic_cast<Sprite*>(child)) banner = sprite;
+        ASSERT_NE(banner, nullptr);
+        EXPECT_FLOAT_EQ(banner->getScaleX(), banner->getScaleY()) << "never stretched";
+        EXPECT_LE(banner->getScaleX(), 2.0f) << "the scale-2 artwork is not magnified";
+        EXPECT_NEAR(banner->getScaleX(), std::min(screen.width / 1136, screen.height / 640), 1e-4)
+            << "the design area fits the screen whole";
+    }
+}
+
 TEST_F(GameTest, ShareGameHandsTheBareNameToTheHost) {
     std::vector<std::string> got;
     HostBridge::getInstance()->registerMethod("shareGame", [&](const std::vector<std::string>& args) {
