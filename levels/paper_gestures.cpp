@@ -279,4 +279,14 @@ void flyIn(Sprite* tool, Vec2 rest, float delay, float seconds, std::function<vo
     else tool->runAction(Sequence::create(DelayTime::create(delay), MoveTo::create(seconds, rest)));
 }
 
+// ---- marks filled by strokes ----
+
+int fillMark(Sprite* mark, int step, int doneAbove, int full) {
+    if (!mark) return 0;
+    int opacity = mark->getOpacity() + step;
+    if (opacity > doneAbove) opacity = full;
+    mark->setOpacity(static_cast<uint8_t>(opacity));
+    return opacity;
+}
+
 } // namespace paper

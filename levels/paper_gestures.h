@@ -201,4 +201,10 @@ void takeTool(engine::Button* button);
 // then `arrived` runs (the level's hint).
 void flyIn(engine::Sprite* tool, engine::Vec2 rest, float delay, float seconds, std::function<void()> arrived = {});
 
+// ---- marks filled by strokes ----
+
+// One stroke over a mark that fills up through its opacity: the opacity grows by `step`; past
+// `doneAbove` it is set to `full`. Returns the new opacity.
+int fillMark(engine::Sprite* mark, int step, int doneAbove, int full);
+
 } // namespace paper

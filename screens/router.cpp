@@ -3,6 +3,7 @@
 #include "levels/view1.h"
 #include "levels/view2.h"
 #include "levels/view3.h"
+#include "levels/view4.h"
 #include "screens/level_screen.h"
 #include "screens/loading_screen.h"
 #include "screens/main_screen.h"
@@ -17,7 +18,7 @@ const SceneFactory kLevelScenes[10] = {
     &LevelBase::sceneOf<View1>,
     &LevelBase::sceneOf<View2>,
     &LevelBase::sceneOf<View3>,
-    nullptr,
+    &LevelBase::sceneOf<View4>,
     nullptr,
     nullptr,
     nullptr,
