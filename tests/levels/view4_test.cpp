@@ -2,8 +2,10 @@
 // dots in order with their turns and bar values, tools and pieces pressed in flight or let go,
 // hearts on their own slots, glue marks filled by moves, beads in any free slot, the finish.
 
+#include "levels/view3.h"
 #include "levels/view4.h"
 #include "screens/level_complete_popup.h"
+#include "services/settings.h"
 #include "tests/game_fixture.h"
 
 #include <algorithm>
@@ -423,6 +425,27 @@ TEST_F(View4Test, HeartsHangOnTheirOwnSlotsMarksFillByMovesBeadsTakeAnyFreeSlot)
     EXPECT_EQ(level->cutProbe->getPosition(), Vec2(50000, 50000));
     runFor(1.1f);
     EXPECT_NE(level->completePopup->getChildByName("photo"), nullptr);
+}
+
+// Next on craft 3's popup, finished for the first time with crafts 1 to 3 open, opens this craft.
+TEST_F(GameTest, NextFromTheThirdCraftsPopupOpensTheHearts) {
+    for (int i = 0; i <= 2; ++i) writeIntNoFlush(levelNumKey(i), 1);
+    WhichLevel = 2;
+    director->runWithScene(LevelBase::sceneOf<View3>());
+    frame();
+    auto* three = dynamic_cast<View3*>(runningRoot());
+    ASSERT_NE(three, nullptr);
+    LevelCompletePopup* popup = LevelCompletePopup::create();
+    ASSERT_NE(popup, nullptr);
+    three->addChild(popup, 100);
+    popup->NextLevel();
+    EXPECT_EQ(WhichLevel, 3);
+    bool opened = false;
+    for (int i = 0; i < 60 * 10 && !opened; ++i) {
+        frame();
+        opened = runningClass() == "View4" && !director->isTransitioning();
+    }
+    EXPECT_TRUE(opened) << runningClass();
 }
 
 } // namespace
