@@ -6,7 +6,7 @@
 #include "levels/view4.h"
 #include "screens/level_complete_popup.h"
 #include "services/settings.h"
-#include "tests/game_fixture.h"
+#include "tests/levels/finger_test.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +15,7 @@
 namespace {
 
 using namespace engine;
+using gametest::FingerTest;
 using gametest::GameTest;
 
 // Where the finger must be for the glue's probe to lie on a point, and for a carried piece
@@ -26,7 +27,7 @@ constexpr Vec2 kScissorsRest{1002, 309};
 constexpr Vec2 kHeartWait{971, 324};
 constexpr Vec2 kBeadWait{1005, 284};
 
-class View4Test : public GameTest {
+class View4Test : public FingerTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
@@ -35,38 +36,18 @@ protected:
         director->runWithScene(scene);
         level = dynamic_cast<View4*>(scene->findDescendant("View4"));
         ASSERT_NE(level, nullptr);
+        fingerRoot = level;
         runFor(1.2f); // the panel slides in
     }
 
     Vec2 inLevel(Node* node) const {
         return level->convertToNodeSpace(node->getParent()->convertToWorldSpace(node->getPosition()));
     }
-    Vec2 buttonPoint(int n) const {
-        Button* button = level->toolButtons[n];
-        Size size = button->getContentSize();
-        return level->convertToNodeSpace(button->convertToWorldSpace({size.width / 2, size.height / 2}));
-    }
+    Vec2 buttonPoint(int n) const { return buttonCentre(level->toolButtons[n]); }
     void useTool(int n) {
         tap(level, buttonPoint(n));
         runFor(1.2f);
     }
-    void pressAt(Vec2 p) {
-        finger = p;
-        press(level, p);
-    }
-    // Moves the pressed finger to p in steps of at most 4 points.
-    void slideTo(Vec2 p) {
-        int steps = std::max(1, static_cast<int>(std::ceil(finger.distance(p) / 4)));
-        Vec2 from = finger;
-        for (int i = 1; i <= steps; ++i) move(level, from + (p - from) * (static_cast<float>(i) / steps));
-        finger = p;
-    }
-    // `count` move events with the finger at p (it wobbles by a point so each is a real move).
-    void strokes(Vec2 p, int count) {
-        for (int i = 0; i < count; ++i) move(level, p + Vec2(i % 2 ? 1.f : -1.f, 0));
-        finger = p;
-    }
-    void lift() { release(level, finger); }
 
     Vec2 dot(int k) const { return level->cutDots[k]->getPosition(); }
     Vec2 flapCentre() const { return level->paperFlap[level->heartIndex]->getBoundingBox().center(); }
@@ -138,7 +119,6 @@ protected:
     }
 
     View4* level = nullptr;
-    Vec2 finger;
 };
 
 TEST_F(View4Test, ColourPicksRedressTheHeartUntilDoneAndThePulsingThumbDoesNothing) {
