@@ -289,4 +289,20 @@ int fillMark(Sprite* mark, int step, int doneAbove, int full) {
     return opacity;
 }
 
+// ---- a trail that dot 1 only starts ----
+
+int advanceTrail(DotRow dots, std::span<const TrailRow> rows, Rect probe, int passedOpacity, int untaggedTag,
+                 int passedTag, Node* tool, ProgressTimer* bar, bool& startedOut) {
+    startedOut = meetFirstDot(dots, probe, passedOpacity);
+    int k = nextDot(dots, probe, passedOpacity, untaggedTag);
+    if (k == 0) return 0;
+    passDot(dots[static_cast<size_t>(k)], passedTag, passedOpacity);
+    if (static_cast<size_t>(k) < rows.size()) {
+        const TrailRow& row = rows[static_cast<size_t>(k)];
+        if (tool && row.turn != kKeepTurn) tool->setRotation(row.turn);
+        if (bar) bar->setPercentage(row.percent);
+    }
+    return k;
+}
+
 } // namespace paper

@@ -82,9 +82,9 @@ constexpr paper::Turn kFlapTurn{.delay = 1.0f, .seconds = 1.0f, .angleX = 0, .an
 constexpr float kHalfSlideDelay = 2.5f, kHalfSlideTime = 0.5f;
 constexpr Vec2 kHalfSlide{150, 0};
 // Per dot 2..5: the scissors' turn (kKeepTurn: unchanged) and the cut line's percentage.
-constexpr float kKeepTurn = -1;
-constexpr float kDotTurn[6] = {0, 0, kKeepTurn, 40, 140, kKeepTurn};
-constexpr float kDotPercent[6] = {0, 0, 28, 68, 82, 100};
+constexpr paper::TrailRow kCutRows[6] = {
+    {}, {}, {.turn = paper::kKeepTurn, .percent = 28}, {.turn = 40, .percent = 68}, {.turn = 140, .percent = 82},
+    {.turn = paper::kKeepTurn, .percent = 100}};
 constexpr int kCutDone = 4;
 constexpr float kScissorsLeave = 0.5f, kCutShapeLiveDelay = 0.3f;
 constexpr Vec2 kCutShapeAway{1500, 0};
@@ -461,20 +461,18 @@ void View4::foldFlap() {
 void View4::cutAlongDots() {
     toolSprites[kScissors]->setPosition(touchPoint);
     cutProbe->setPosition(touchPoint);
-    Rect probe = cutProbe->getBoundingBox();
-    if (paper::meetFirstDot(cutDots, probe, kSpent)) {
+    bool started = false;
+    int k = paper::advanceTrail(cutDots, kCutRows, cutProbe->getBoundingBox(), kSpent, kUntagged, kPassedTag,
+                                toolSprites[kScissors], cutProgress, started);
+    if (started) {
         hintHelper->hideHint();
         ShowHint(3);
     }
-    int k = paper::nextDot(cutDots, probe, kSpent, kUntagged);
     if (k != 0) {
-        paper::passDot(cutDots[k], kPassedTag, kSpent);
         ++dotsCut;
         ++cutHintIndex;
         ShowHint(3);
         playEffect("Scissors.mp3");
-        if (kDotTurn[k] != kKeepTurn) toolSprites[kScissors]->setRotation(kDotTurn[k]);
-        cutProgress->setPercentage(kDotPercent[k]);
     }
     if (dotsCut == kCutDone) finishCut();
 }
