@@ -3,6 +3,7 @@
 #include "levels/view1.h"
 #include "levels/view2.h"
 #include "levels/view3.h"
+#include "levels/view4.h"
 #include "levels/view6.h"
 #include "levels/view9.h"
 #include "levels/view10.h"
@@ -20,7 +21,7 @@ const SceneFactory kLevelScenes[10] = {
     &LevelBase::sceneOf<View1>,
     &LevelBase::sceneOf<View2>,
     &LevelBase::sceneOf<View3>,
-    nullptr,
+    &LevelBase::sceneOf<View4>,
     nullptr,
     &LevelBase::sceneOf<View6>,
     nullptr,
