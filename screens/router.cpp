@@ -3,6 +3,7 @@
 #include "levels/view1.h"
 #include "levels/view2.h"
 #include "levels/view3.h"
+#include "levels/view5.h"
 #include "screens/level_screen.h"
 #include "screens/loading_screen.h"
 #include "screens/main_screen.h"
@@ -18,7 +19,7 @@ const SceneFactory kLevelScenes[10] = {
     &LevelBase::sceneOf<View2>,
     &LevelBase::sceneOf<View3>,
     nullptr,
-    nullptr,
+    &LevelBase::sceneOf<View5>,
     nullptr,
     nullptr,
     nullptr,
