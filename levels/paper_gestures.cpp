@@ -280,3 +280,22 @@ void flyIn(Sprite* tool, Vec2 rest, float delay, float seconds, std::function<vo
 }
 
 } // namespace paper
+
+// ---- a trail with one live dot ----
+
+namespace paper {
+
+int liveDotMet(DotRow dots, Rect probe, int liveOpacity) {
+    for (size_t k = 1; k < dots.size(); ++k)
+        if (dots[k]->getOpacity() == liveOpacity && probe.intersectsRect(dots[k]->getBoundingBox()))
+            return static_cast<int>(k);
+    return 0;
+}
+
+int firstLiveDot(DotRow dots, int liveOpacity) {
+    for (size_t k = 1; k < dots.size(); ++k)
+        if (dots[k]->getOpacity() == liveOpacity) return static_cast<int>(k);
+    return 0;
+}
+
+} // namespace paper

@@ -202,3 +202,15 @@ void takeTool(engine::Button* button);
 void flyIn(engine::Sprite* tool, engine::Vec2 rest, float delay, float seconds, std::function<void()> arrived = {});
 
 } // namespace paper
+
+// ---- a trail with one live dot (level 5's snips) ----
+
+namespace paper {
+
+// The live dot (at `liveOpacity`) that the probe meets, or 0. Only one dot of such a row is
+// live at a time; the level makes the next one live when the tool is back.
+int liveDotMet(DotRow dots, engine::Rect probe, int liveOpacity);
+// The first live dot of the row, or 0 when none is (the hint's target).
+int firstLiveDot(DotRow dots, int liveOpacity);
+
+} // namespace paper

@@ -380,12 +380,7 @@ void View5::foldFour() {
 void View5::cutAlongDots() {
     toolSprites[kScissors]->setPosition(touchPoint);
     cutProbe->setPosition(touchPoint);
-    Rect probe = cutProbe->getBoundingBox();
-    for (int j = 1; j <= kDotCount; ++j) {
-        if (cutDots[j]->getOpacity() != kLive || !probe.intersectsRect(cutDots[j]->getBoundingBox())) continue;
-        snip(j);
-        return;
-    }
+    if (int j = paper::liveDotMet(cutDots, cutProbe->getBoundingBox(), kLive)) snip(j);
 }
 
 void View5::snip(int j) {
@@ -520,11 +515,9 @@ void View5::ShowHint(int n) {
     case 3: slide({823, 367}, {650, 360}); break;
     case 4: slide({483, 429}, {504, 178}); break;
     case 5:
-        for (int j = 1; j <= kDotCount; ++j) {
-            if (cutDots[j]->getOpacity() != kLive) continue;
+        if (int j = paper::firstLiveDot(cutDots, kLive)) {
             hint->hideHint();
             slide(toolSprites[kScissors]->getPosition(), cutDots[j]->getPosition());
-            break;
         }
         break;
     case 6:
