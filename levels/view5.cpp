@@ -80,7 +80,7 @@ constexpr float kGlueAwayDelay = 3.0f, kGlueAwayTime = 0.7f;
 constexpr Vec2 kGlueAway{1500, 0};
 constexpr float kFrameComesDelay = 4.0f, kFrameComesTime = 0.7f;
 constexpr float kGlueShowDelay = 0.3f, kGlueShowTime = 1.0f;
-constexpr Size kDropTest{70, 70}; // from the centre of a carried frame's box
+constexpr float kDropTest = 70; // the square from the centre of a carried frame's box
 
 // State opacities and tags of this level.
 constexpr int kLive = 255;      // a live box, tool, dot; a sheet before its first fold
@@ -135,15 +135,11 @@ bool View5::init() {
 }
 
 void View5::buildTools() {
-    for (int n = 1; n <= kToolCount; ++n) {
-        Sprite* box = paper::addSprite(toolPanel, {"View1_MainPanelBox.png", "toolBoxes", n, kBoxPositions[n], 1});
-        box->setOpacity(kSpent);
-        toolBoxes[n] = box;
-        Size size = box->getContentSize();
-        toolIcons[n] = paper::addSprite(box, {kIconPictures[n], "toolIcons", n, {size.width / 2, size.height / 2}, 1});
+    paper::addPanelBoxes(toolPanel, {.positions = kBoxPositions, .icons = kIconPictures, .waitingOpacity = kSpent, .z = 1},
+                         toolBoxes, toolIcons);
+    for (int n = 1; n <= kToolCount; ++n)
         toolSprites[n] = paper::addSprite(
             this, {kToolPictures[n], "toolSprites", n, kToolRestPoints[n] + kToolWaiting, kToolZ, kCentre, false});
-    }
     makeLive(kPaper);
     toolSprites[kScissors]->setFlippedX(true);
     toolSprites[kScissors]->setRotation(kScissorsTurn);
@@ -161,10 +157,7 @@ void View5::buildNodes() {
     paperGlue = paper::addSprite(this, kGlueNode);
 }
 
-void View5::makeLive(int n) {
-    toolBoxes[n]->setOpacity(kLive);
-    attentionPulse(toolIcons[n]);
-}
+void View5::makeLive(int n) { paper::makeBoxLive(toolBoxes[n], toolIcons[n], kLive); }
 
 void View5::setFramePicture(int k, int stage) {
     char picture[40];
@@ -187,16 +180,13 @@ void View5::SisorAnim() {
 bool View5::touchBegan(Touch* touch) {
     touchPointInPanel = toolPanel->convertToNodeSpace(Director::getInstance()->convertToGL(touch->getLocationInView()));
     for (int n = 1; n <= kToolCount; ++n)
-        if (toolBoxes[n]->getOpacity() == kLive && toolBoxes[n]->getBoundingBox().containsPoint(touchPointInPanel))
-            pickTool(n);
+        if (paper::boxTouched(toolBoxes[n], touchPointInPanel, kLive)) pickTool(n);
     pressStep();
     return true;
 }
 
 void View5::pickTool(int n) {
-    toolIcons[n]->stopAllActions();
-    toolIcons[n]->setScale(1.0f);
-    toolBoxes[n]->setOpacity(kSpent);
+    paper::takeBox(toolBoxes[n], toolIcons[n], kSpent);
     hintHelper->hideHint();
     TapSound();
     int k = frameIndex;
@@ -481,11 +471,8 @@ void View5::spreadGlue() {
 
 void View5::layFrame(int i) {
     Sprite* frame = frames[i];
-    frame->setPosition(touchPoint);
-    frame->setLocalZOrder(kCarriedZ);
-    Rect box = frame->getBoundingBox();
-    Rect test{box.center(), kDropTest};
-    if (paperGlue->getOpacity() != kLive || !test.intersectsRect(paperGlue->getBoundingBox())) return;
+    paper::carryPiece(frame, touchPoint, {}, kCarriedZ);
+    if (paperGlue->getOpacity() != kLive || !paper::centreSquareMeets(frame, kDropTest, paperGlue)) return;
     frame->setOpacity(kLaid);
     paperGlue->setOpacity(0);
     // The glue is raised after the frame, so the next glue shows on top of it.
