@@ -1,6 +1,7 @@
 // The native entry on Android: SDL's Java activity starts this on the engine's main thread
 // once the surface exists. It points the engine at the app's storage, opens the view, installs
-// the host bridge's Android methods and the ads plug-in, and runs the game's frame loop, as the desktop host does.
+// the host bridge's Android methods and the ads plug-in, and runs the game's frame loop, as
+// the desktop host does.
 
 #include "android_setup.h"
 

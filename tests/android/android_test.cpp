@@ -4,6 +4,7 @@
 
 #include "ads_events.h"
 #include "android_setup.h"
+#include "fake_jni.h"
 
 #include "engine/engine.h"
 
@@ -13,6 +14,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,6 +38,11 @@ extern "C" int __android_log_write(int prio, const char* tag, const char* text) 
     return 1;
 }
 extern "C" const char* SDL_AndroidGetInternalStoragePath(void) { return nullptr; }
+
+namespace android_host {
+void installAds();
+void uninstallAds();
+} // namespace android_host
 
 namespace {
 
@@ -218,6 +225,69 @@ TEST(AndroidAdsEvents, EventsPostedDuringDeliveryWaitForTheNextFrame) {
 
 namespace {
 
+// The host's JNI entry run against a fake VM: JNI_OnLoad finds every class and method, the
+// plug-in calls the Java bridge by name, and events from Java's thread wait for a frame.
+gametest::FakeJni& loadedJni() {
+    static gametest::FakeJni* jni = [] {
+        auto* f = new gametest::FakeJni(); // the host keeps its pointers for the process
+        f->booleans["isInstalled"] = true;
+        EXPECT_EQ(JNI_OnLoad(&f->vm, nullptr), JNI_VERSION_1_6);
+        return f;
+    }();
+    return *jni;
+}
+
+TEST_F(AndroidView, AdsBridgeCallsJavaAndDeliversItsEventsOnTheEnginesThread) {
+    gametest::FakeJni& jni = loadedJni();
+    android_host::installAds();
+    engine::AdsPlugin* ads = engine::getAdsPlugin();
+    ASSERT_TRUE(ads);
+    RecordingListener listener;
+    ads->setListener(&listener);
+
+    jni.calls.clear();
+    ads->initialize();
+    ads->cache("rewarded");
+    ads->show("top_banner");
+    ads->hide("top_banner");
+    jni.booleans["isAvailable"] = false;
+    EXPECT_FALSE(ads->isAvailable("rewarded"));
+    jni.booleans["isAvailable"] = true;
+    EXPECT_TRUE(ads->isAvailable("Pap\u00e9r"));
+    EXPECT_EQ(jni.calls, (std::vector<std::string>{"initialize", "cache rewarded", "show top_banner",
+                                                   "hide top_banner", "isAvailable rewarded",
+                                                   "isAvailable Pap\u00e9r"}));
+
+    using AdEventFunction = void(JNICALL*)(JNIEnv*, jclass, jint, jstring, jstring, jint);
+    auto adEvent = jni.native<AdEventFunction>("adEvent");
+    ASSERT_TRUE(adEvent);
+    std::thread ui([&jni, adEvent] {
+        adEvent(&jni.env, nullptr, 6, jni.string("rewarded"), jni.string("reward"), 1);
+        adEvent(&jni.env, nullptr, 0, jni.string("top_banner"), nullptr, 0);
+        adEvent(&jni.env, nullptr, 42, jni.string("top_banner"), nullptr, 0); // unknown: dropped
+    });
+    ui.join();
+    EXPECT_TRUE(listener.events.empty()) << "events wait for the engine's frame";
+    engine::Director::getInstance()->mainLoop(1.f / 60);
+    EXPECT_EQ(listener.events, (std::vector<std::string>{"rewarded rewarded reward 1", "received top_banner"}));
+    for (std::thread::id id : listener.threads) EXPECT_EQ(id, std::this_thread::get_id());
+
+    android_host::uninstallAds();
+    EXPECT_EQ(engine::getAdsPlugin(), nullptr);
+}
+
+TEST_F(AndroidView, NoJavaPluginNoAds) {
+    gametest::FakeJni& jni = loadedJni();
+    jni.booleans["isInstalled"] = false; // ads off: the activity attached none
+    android_host::installAds();
+    EXPECT_EQ(engine::getAdsPlugin(), nullptr);
+    jni.booleans["isInstalled"] = true;
+}
+
+} // namespace
+
+namespace {
+
 // Every Java source of the host compiles with the JDK against the stand-ins in java/stubs
 // (no Android SDK here), and the test ads, which use no Android class, pass their behaviour
 // checks (java/TestAdsPluginCheck.java).
@@ -237,6 +307,42 @@ TEST(AndroidJava, HostCompilesAndTestAdsBehaveAsTheDesktops) {
     EXPECT_EQ(std::system(compile.c_str()), 0) << compile;
     const std::string run = "java -cp '" + out + "' TestAdsPluginCheck";
     EXPECT_EQ(std::system(run.c_str()), 0) << run;
+
+    // Every method and native the C++ side looks up exists in the compiled classes with the
+    // same JNI signature.
+    const std::string listing = out + "/signatures.txt";
+    const std::string javap = "javap -s -p -constants -cp '" + out + "' org.papercraft.game.PapercraftAds "
+                              "org.papercraft.game.PapercraftHost > '" + listing + "'";
+    ASSERT_EQ(std::system(javap.c_str()), 0) << javap;
+    std::ifstream in(listing);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    auto declared = [&lines](const std::string& name, const std::string& signature) {
+        for (size_t i = 0; i + 1 < lines.size(); ++i)
+            if (lines[i].find(" " + name + "(") != std::string::npos &&
+                lines[i + 1].find("descriptor: " + signature) != std::string::npos)
+                return true;
+        return false;
+    };
+    gametest::FakeJni& jni = loadedJni();
+    ASSERT_GE(jni.lookups.size(), 9u);
+    ASSERT_EQ(jni.natives.size(), 2u);
+    for (const auto& m : jni.lookups) EXPECT_TRUE(declared(m.name, m.signature)) << m.className << "." << m.name << m.signature;
+    for (const auto& n : jni.natives) EXPECT_TRUE(declared(n.name, n.signature)) << n.className << "." << n.name << n.signature;
+    // The Java event codes are the native side's.
+    auto constant = [&lines](const std::string& text) {
+        for (const std::string& line : lines)
+            if (line.find(text) != std::string::npos) return true;
+        return false;
+    };
+    using android_host::AdEventKind;
+    const std::pair<const char*, AdEventKind> codes[] = {
+        {"RECEIVED", AdEventKind::Received}, {"FAILED_TO_RECEIVE", AdEventKind::FailedToReceive},
+        {"WILL_PRESENT", AdEventKind::WillPresent}, {"DID_DISMISS", AdEventKind::DidDismiss},
+        {"WILL_DISMISS", AdEventKind::WillDismiss}, {"WILL_LEAVE_APPLICATION", AdEventKind::WillLeaveApplication},
+        {"REWARDED", AdEventKind::Rewarded}, {"FAILED_TO_PRESENT", AdEventKind::FailedToPresent}};
+    for (const auto& [name, kind] : codes)
+        EXPECT_TRUE(constant(std::string(" ") + name + " = " + std::to_string(int(kind)) + ";")) << name;
     std::error_code ignored;
     fs::remove_all(out, ignored);
 }
