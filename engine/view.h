@@ -18,7 +18,7 @@ struct ViewOptions {
     bool fullscreen = false;
     // When set, the frame size is this function of the created window's drawable size in
     // pixels (platforms where the system, not the caller, decides the surface size).
-    std::function<Size(int drawableWidth, int drawableHeight)> frameFromDrawable;
+    std::function<Size(int drawableWidth, int drawableHeight)> frameFromDrawable{};
 };
 
 class GLView {

@@ -43,6 +43,7 @@ extern "C" int SDL_main(int, char**) {
     std::string root = storage ? storage : ".";
     engine::FileUtils::getInstance()->setWritablePath(root);
     engine::FileUtils::getInstance()->setAssetRoot(root + "/assets");
+    engine::logInfo("papercraft: native start-up, storage %s", root.c_str());
 
     engine::ViewOptions options;
     options.fullscreen = true;
