@@ -311,6 +311,7 @@ int fillMark(Sprite* mark, int step, int doneAbove, int full) {
     mark->setOpacity(static_cast<uint8_t>(opacity));
     return opacity;
 }
+// ==== closed trails, stepped strokes, panel sprite boxes, carried pieces, spots reset per sheet ====
 
 // ---- a trail that dot 1 only starts ----
 
@@ -423,6 +424,21 @@ void endGluePass(RenderTexture* canvas, int& count, DotRow spots, int readyOpaci
     count = 0;
     for (size_t j = 1; j < spots.size(); ++j)
         if (spots[j]) spots[j]->setOpacity(static_cast<uint8_t>(readyOpacity));
+}
+
+// ---- a trail with one live dot (snips one at a time) ----
+
+int liveDotMet(DotRow dots, Rect probe, int liveOpacity) {
+    for (size_t k = 1; k < dots.size(); ++k)
+        if (dots[k]->getOpacity() == liveOpacity && probe.intersectsRect(dots[k]->getBoundingBox()))
+            return static_cast<int>(k);
+    return 0;
+}
+
+int firstLiveDot(DotRow dots, int liveOpacity) {
+    for (size_t k = 1; k < dots.size(); ++k)
+        if (dots[k]->getOpacity() == liveOpacity) return static_cast<int>(k);
+    return 0;
 }
 
 } // namespace paper

@@ -210,6 +210,7 @@ void flyIn(engine::Sprite* tool, engine::Vec2 rest, float delay, float seconds, 
 // One stroke over a mark that fills up through its opacity: the opacity grows by `step`; past
 // `doneAbove` it is set to `full`. Returns the new opacity.
 int fillMark(engine::Sprite* mark, int step, int doneAbove, int full);
+// ==== closed trails, stepped strokes, panel sprite boxes, carried pieces, spots reset per sheet ====
 
 // ---- a trail that dot 1 only starts ----
 
@@ -289,5 +290,13 @@ bool centreSquaresMeet(const engine::Node* carried, const engine::Node* target, 
 // count to 0. With `spots`, they are all ready again (`readyOpacity`) for the next pass; a
 // pass that is used once leaves them glued.
 void endGluePass(engine::RenderTexture* canvas, int& count, DotRow spots = {}, int readyOpacity = 255);
+
+// ---- a trail with one live dot (snips one at a time) ----
+
+// The live dot (at `liveOpacity`) that the probe meets, or 0. Only one dot of such a row is
+// live at a time; the level makes the next one live when the tool is back.
+int liveDotMet(DotRow dots, engine::Rect probe, int liveOpacity);
+// The first live dot of the row, or 0 when none is (the hint's target).
+int firstLiveDot(DotRow dots, int liveOpacity);
 
 } // namespace paper

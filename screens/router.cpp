@@ -4,6 +4,7 @@
 #include "levels/view2.h"
 #include "levels/view3.h"
 #include "levels/view4.h"
+#include "levels/view5.h"
 #include "levels/view6.h"
 #include "levels/view9.h"
 #include "levels/view10.h"
@@ -22,7 +23,7 @@ const SceneFactory kLevelScenes[10] = {
     &LevelBase::sceneOf<View2>,
     &LevelBase::sceneOf<View3>,
     &LevelBase::sceneOf<View4>,
-    nullptr,
+    &LevelBase::sceneOf<View5>,
     &LevelBase::sceneOf<View6>,
     nullptr,
     nullptr,
