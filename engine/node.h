@@ -28,6 +28,8 @@ struct BlendFunc {
     static constexpr BlendFunc alphaPremultiplied() { return {1, 0x303}; }
     static constexpr BlendFunc additive() { return {0x302, 1}; } // SRC_ALPHA, ONE
     static constexpr BlendFunc disable() { return {1, 0}; }
+    // ZERO, ONE_MINUS_SRC_ALPHA: the source's alpha cuts a hole in what is drawn below.
+    static constexpr BlendFunc erase() { return {0, 0x303}; }
 };
 
 class Node : public Object {
@@ -198,6 +200,26 @@ private:
     bool cascadeOpacity_ = false;
     bool flippedX_ = false, flippedY_ = false;
     bool running_ = false;
+};
+
+// Sets a node's scale for one scope and puts the old scale back when the scope ends, however
+// it ends: a photo or a snapshot drawn at the design size leaves the node as it found it.
+class ScopedScale {
+public:
+    ScopedScale(Node* node, float scale) : node_(node) {
+        if (!node_) return;
+        saved_ = {node_->getScaleX(), node_->getScaleY()};
+        node_->setScale(scale);
+    }
+    ~ScopedScale() {
+        if (node_) node_->setScale(saved_.x, saved_.y);
+    }
+    ScopedScale(const ScopedScale&) = delete;
+    ScopedScale& operator=(const ScopedScale&) = delete;
+
+private:
+    Node* node_;
+    Vec2 saved_{1, 1};
 };
 
 // Creates a new T held by the autorelease pool; the pool lets go at the end of the frame,

@@ -90,6 +90,14 @@ bool LevelBase::hits(Node* node, Vec2 point, int opacity) {
     return node && node->isVisible() && node->getOpacity() == opacity && node->getBoundingBox().containsPoint(point);
 }
 
+bool LevelBase::hitsHidden(Node* node, Vec2 point, int opacity) {
+    return node && node->getOpacity() == opacity && node->getBoundingBox().containsPoint(point);
+}
+
+void LevelBase::DisableTouch() { getEventDispatcher()->setEnabled(false); }
+
+void LevelBase::EnableTouch() { getEventDispatcher()->setEnabled(true); }
+
 bool LevelBase::onTouchBegan(Touch* touch, Event*) {
     updateTouchPoint(touch);
     if (handleHomeButton()) return true;
@@ -187,11 +195,11 @@ void LevelBase::PhotoClick(std::initializer_list<Node*> marks, std::initializer_
         }
 
     photo->begin();
-    // Drawn at the design size: the layer's screen-shape scale would squeeze the craft.
-    Vec2 scale{getScaleX(), getScaleY()};
-    setScale(1.0f);
-    photo->drawNode(this);
-    setScale(scale.x, scale.y);
+    {
+        // Drawn at the design size: the layer's screen-shape scale would squeeze the craft.
+        ScopedScale designSize(this, 1.0f);
+        photo->drawNode(this);
+    }
     photo->end();
 
     for (auto& [node, visible] : wasVisible) node->setVisible(visible);

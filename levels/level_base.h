@@ -18,6 +18,16 @@ class LevelBase : public engine::Layer {
 public:
     ~LevelBase() override;
 
+    // The scene factory of every level: a new scene holding a new T, or null when T's set-up
+    // fails.
+    template <class T> static engine::Scene* sceneOf() {
+        T* layer = engine::createLayer<T>();
+        if (!layer) return nullptr;
+        engine::Scene* scene = engine::Scene::create();
+        scene->addChild(layer);
+        return scene;
+    }
+
     // Plays "Tap Button.mp3" once.
     static void TapSound();
     // The go-home dialog's answer: 1 leaves for the level selection.
@@ -25,6 +35,9 @@ public:
     void disableKeyback();
     // The photo of the finished craft with the level's own marks left out; called by the finish.
     virtual void takePhoto() { PhotoClick({}); }
+    // Repeat forever: scale to 0.9 in 0.2 s, back to 1.0 in 0.2 s.
+    static void attentionPulse(engine::Node* node);
+    static void tapPulse(engine::Node* node);
 
     engine::LayerGradient* bgGradient = nullptr;
     HintHelper* hintHelper = nullptr;
@@ -56,14 +69,18 @@ protected:
     engine::Vec2 previousTouchPoint(engine::Touch* touch) const;
     // True when point lies in node's bounding box, node is visible and has that opacity.
     static bool hits(engine::Node* node, engine::Vec2 point, int opacity);
+    // The same test without the visibility condition (nodes tested while hidden or off screen).
+    static bool hitsHidden(engine::Node* node, engine::Vec2 point, int opacity);
+
+    // Every touch and key of the running scene off, and on again (a level pauses the child's
+    // input while an animation must finish).
+    void DisableTouch();
+    void EnableTouch();
 
     // Particle burst at point, then the two praise draws and the particle sound.
     void stepReward(engine::Vec2 point);
     // The reverse order some levels use: particle sound (with its praise draw) first.
     void stepRewardSoundFirst(engine::Vec2 point);
-    // Repeat forever: scale to 0.9 in 0.2 s, back to 1.0 in 0.2 s.
-    static void attentionPulse(engine::Node* node);
-    static void tapPulse(engine::Node* node);
     // Frame animation of the scissors pictures on sprite; repeat 0 = forever.
     static void runScissors(engine::Sprite* sprite, const std::vector<std::string>& frames, float delay,
                             unsigned repeat = 0);

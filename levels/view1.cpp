@@ -59,13 +59,7 @@ constexpr int kForever = -1;
 constexpr int kHintZ = 20;
 } // namespace
 
-Scene* View1::createScene() {
-    View1* layer = create();
-    if (!layer) return nullptr;
-    Scene* scene = Scene::create();
-    scene->addChild(layer);
-    return scene;
-}
+Scene* View1::createScene() { return sceneOf<View1>(); }
 
 View1* View1::create() { return createLayer<View1>(); }
 
@@ -181,7 +175,7 @@ void View1::buildNodes() {
     glueBrush = Sprite::create("View1_Dot.png");
     glueBrush->setScale(2.0f);
     glueBrush->setAnchorPoint({0, 1});
-    glueBrush->setBlendFunc(BlendFunc{0 /* GL_ZERO */, 0x303 /* GL_ONE_MINUS_SRC_ALPHA */});
+    glueBrush->setBlendFunc(BlendFunc::erase());
 }
 
 // ---- touches ----

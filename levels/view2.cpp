@@ -135,13 +135,7 @@ std::string numbered(const char* pattern, int n) {
 Rect fromCentre(Node* node, Vec2 shift, Size size) { return Rect(node->getBoundingBox().center() + shift, size); }
 } // namespace
 
-Scene* View2::createScene() {
-    View2* layer = create();
-    if (!layer) return nullptr;
-    Scene* scene = Scene::create();
-    scene->addChild(layer);
-    return scene;
-}
+Scene* View2::createScene() { return sceneOf<View2>(); }
 
 View2* View2::create() { return createLayer<View2>(); }
 
@@ -282,7 +276,7 @@ void View2::buildNodes() {
     glueBrush = Sprite::create("View1_Dot.png");
     glueBrush->setScale(2.0f);
     glueBrush->setAnchorPoint({0, 1});
-    glueBrush->setBlendFunc(BlendFunc{0 /* GL_ZERO */, 0x303 /* GL_ONE_MINUS_SRC_ALPHA */});
+    glueBrush->setBlendFunc(BlendFunc::erase());
 }
 
 // ---- panel ----

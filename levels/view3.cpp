@@ -117,13 +117,7 @@ int glueStroke(Sprite* mark, Sprite* soundTimer) {
 }
 } // namespace
 
-Scene* View3::createScene() {
-    View3* layer = create();
-    if (!layer) return nullptr;
-    Scene* scene = Scene::create();
-    scene->addChild(layer);
-    return scene;
-}
+Scene* View3::createScene() { return sceneOf<View3>(); }
 
 View3* View3::create() { return createLayer<View3>(); }
 

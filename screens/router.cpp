@@ -13,8 +13,18 @@ namespace {
 using SceneFactory = Scene* (*)();
 
 // Level number -> scene factory. Crafts not built yet have none.
-const SceneFactory kLevelScenes[10] = {&View1::createScene, &View2::createScene, &View3::createScene, nullptr, nullptr,
-                                       nullptr,             nullptr, nullptr,             nullptr, nullptr};
+const SceneFactory kLevelScenes[10] = {
+    &LevelBase::sceneOf<View1>,
+    &LevelBase::sceneOf<View2>,
+    &LevelBase::sceneOf<View3>,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+};
 
 bool replaceWith(Scene* scene, float fadeSeconds) {
     if (!scene) return false;

@@ -1,0 +1,282 @@
+#include "levels/paper_gestures.h"
+
+#include "app/globals.h"
+#include "levels/level_base.h"
+#include "services/feedback.h"
+
+#include <cstdio>
+
+using namespace engine;
+
+namespace paper {
+
+std::string indexed(const char* name, int index) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%s[%d]", name, index);
+    return buffer;
+}
+
+std::string numbered(const char* pattern, int n) {
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, pattern, n);
+    return buffer;
+}
+
+// ---- node tables ----
+
+namespace {
+std::string nameOf(const char* name, int index) { return index >= 0 ? indexed(name, index) : std::string(name); }
+} // namespace
+
+Sprite* addSprite(Node* parent, const NodeDef& def) {
+    Sprite* sprite = Sprite::create(def.picture);
+    sprite->setName(nameOf(def.name, def.index));
+    sprite->setAnchorPoint(def.anchor);
+    sprite->setPosition(def.position);
+    sprite->setVisible(def.visible);
+    sprite->setOpacity(static_cast<uint8_t>(def.opacity));
+    parent->addChild(sprite, def.z);
+    return sprite;
+}
+
+void addSprites(Node* parent, std::span<const NodeDef> rows, std::span<Sprite*> into) {
+    for (const NodeDef& row : rows) {
+        Sprite* sprite = addSprite(parent, row);
+        if (row.index >= 0 && static_cast<size_t>(row.index) < into.size()) into[static_cast<size_t>(row.index)] = sprite;
+    }
+}
+
+ProgressTimer* addProgress(Node* parent, const ProgressDef& def) {
+    ProgressTimer* bar = ProgressTimer::create(Sprite::create(def.picture));
+    bar->setName(nameOf(def.name, def.index));
+    bar->setType(def.type);
+    if (def.type == ProgressTimer::Type::Bar) {
+        bar->setMidpoint(def.midpoint);
+        bar->setBarChangeRate(def.rate);
+    }
+    bar->setPercentage(0);
+    bar->setPosition(def.position);
+    parent->addChild(bar, def.z);
+    return bar;
+}
+
+// ---- swipes and folds ----
+
+float swipeDistance(Vec2 start, Vec2 now, Swipe direction) {
+    switch (direction) {
+    case Swipe::Left: return start.x - now.x;
+    case Swipe::Right: return now.x - start.x;
+    case Swipe::Up: return now.y - start.y;
+    case Swipe::Down: return start.y - now.y;
+    }
+    return 0;
+}
+
+bool swipedPast(Vec2 start, Vec2 now, Swipe direction, float threshold) {
+    return swipeDistance(start, now, direction) > threshold;
+}
+
+bool SwipeArm::fire(Vec2 now, Swipe direction, float threshold) {
+    if (!armed || !swipedPast(start, now, direction, threshold)) return false;
+    armed = false;
+    return true;
+}
+
+void runTurn(Node* node, const Turn& turn, std::function<void()> done) {
+    if (!node) return;
+    if (done)
+        node->runAction(Sequence::create(DelayTime::create(turn.delay),
+                                         RotateTo::createWithTurns(turn.seconds, turn.angleX, turn.angleY),
+                                         CallFunc::create(std::move(done))));
+    else
+        node->runAction(Sequence::create(DelayTime::create(turn.delay),
+                                         RotateTo::createWithTurns(turn.seconds, turn.angleX, turn.angleY)));
+}
+
+void foldOver(Node* node, HintHelper* hint, int stateOpacity, const Turn& turn, std::function<void()> done) {
+    if (!node) return;
+    playEffect(kFoldSound);
+    if (hint) hint->hideHint();
+    if (stateOpacity > 0) node->setOpacity(static_cast<uint8_t>(stateOpacity));
+    runTurn(node, turn, std::move(done));
+}
+
+// ---- dots passed in order ----
+
+namespace {
+bool meets(Rect probe, const Sprite* dot) { return dot && probe.intersectsRect(dot->getBoundingBox()); }
+
+bool passedUpTo(DotRow dots, size_t last, int passedOpacity) {
+    for (size_t e = 1; e < last && e < dots.size(); ++e)
+        if (!dots[e] || dots[e]->getOpacity() != passedOpacity) return false;
+    return true;
+}
+} // namespace
+
+bool meetFirstDot(DotRow dots, Rect probe, int passedOpacity) {
+    if (dots.size() < 2 || !meets(probe, dots[1])) return false;
+    dots[1]->setOpacity(static_cast<uint8_t>(passedOpacity));
+    return true;
+}
+
+int nextDot(DotRow dots, Rect probe, int passedOpacity, int requiredTag, bool closesLoop) {
+    for (size_t k = 2; k < dots.size(); ++k)
+        if (dots[k]->getTag() == requiredTag && meets(probe, dots[k]) && passedUpTo(dots, k, passedOpacity))
+            return static_cast<int>(k);
+    if (closesLoop && dots.size() >= 2 && dots[1]->getTag() == requiredTag && meets(probe, dots[1]) &&
+        passedUpTo(dots, dots.size(), passedOpacity))
+        return 1;
+    return 0;
+}
+
+void passDot(Sprite* dot, int tag, int passedOpacity) {
+    if (!dot) return;
+    dot->setTag(tag);
+    dot->setOpacity(static_cast<uint8_t>(passedOpacity));
+}
+
+void resetDots(DotRow dots, int opacity, int tag) {
+    for (size_t k = 1; k < dots.size(); ++k) {
+        dots[k]->setOpacity(static_cast<uint8_t>(opacity));
+        dots[k]->setTag(tag);
+    }
+}
+
+void setDotsVisible(DotRow dots, bool visible) {
+    for (size_t k = 1; k < dots.size(); ++k) dots[k]->setVisible(visible);
+}
+
+void parkDots(DotRow dots, Vec2 where) {
+    for (size_t k = 1; k < dots.size(); ++k) dots[k]->setPosition(where);
+}
+
+// ---- glue ----
+
+bool playThrottled(Node* timer, const char* sound, float gap) {
+    if (!timer || timer->getNumberOfRunningActions() != 0) return false;
+    playEffect(sound);
+    timer->runAction(DelayTime::create(gap));
+    return true;
+}
+
+Ref<Sprite> makeGlueBrush(const char* picture, float scale, Vec2 anchor) {
+    Ref<Sprite> brush(Sprite::create(picture));
+    brush->setScale(scale);
+    brush->setAnchorPoint(anchor);
+    brush->setBlendFunc(BlendFunc::erase());
+    return brush;
+}
+
+void stampAlong(const GlueBrush& glue, Vec2 previous, Vec2 now) {
+    if (!glue.canvas || !glue.brush) return;
+    float length = now.distance(previous);
+    glue.canvas->begin();
+    if (length > 1) {
+        int stamps = static_cast<int>(length);
+        for (int i = 0; i < stamps; ++i) {
+            float t = static_cast<float>(i) / length;
+            glue.brush->setPosition(now + (previous - now) * t + glue.offset);
+            glue.canvas->drawNode(glue.brush);
+        }
+    }
+    glue.canvas->end();
+    glue.canvas->renderNow();
+}
+
+bool countGlueSpots(const GlueSpots& pass, Rect probe, int& count, Node* soundTimer, HintHelper* hint) {
+    for (size_t j = 1; j < pass.spots.size(); ++j) {
+        Sprite* spot = pass.spots[j];
+        if (spot->getOpacity() == pass.readyOpacity && meets(probe, spot)) {
+            if (hint) hint->hideHint();
+            spot->setOpacity(static_cast<uint8_t>(pass.gluedOpacity));
+            ++count;
+            playThrottled(soundTimer, kGlueSound, kGlueSoundGap);
+        }
+        if (count >= pass.finishAt) return true;
+    }
+    return false;
+}
+
+bool glueStroke(const GlueBrush& glue, const GlueSpots& pass, Vec2 previous, Vec2 now, Rect probe, int& count,
+                Node* soundTimer, HintHelper* hint) {
+    stampAlong(glue, previous, now);
+    return countGlueSpots(pass, probe, count, soundTimer, hint);
+}
+
+void snapshot(RenderTexture* canvas, std::initializer_list<Node*> nodes) {
+    if (!canvas) return;
+    canvas->beginWithClear(0, 0, 0, 0);
+    for (Node* node : nodes)
+        if (node) canvas->drawNode(node);
+    canvas->end();
+    canvas->renderNow();
+}
+
+RenderTexture* addCanvas(Node* level, const char* name, int z) {
+    RenderTexture* canvas = RenderTexture::create(static_cast<int>(kDesignWidth), static_cast<int>(kDesignHeight), true);
+    if (!canvas) return nullptr;
+    canvas->setName(name);
+    canvas->setPosition(kDesignWidth / 2, kDesignHeight / 2);
+    level->addChild(canvas, z);
+    return canvas;
+}
+
+// ---- tool and colour lists ----
+
+ScrollView* addButtonList(Node* panel, const ButtonListDef& def, std::span<Button*> boxes, std::span<Button*> buttons,
+                          const ButtonHandler& handler) {
+    ScrollView* list = ScrollView::create();
+    list->setName(def.listName);
+    list->setContentSize(def.window);
+    list->setInnerContainerSize(def.inner);
+    list->setDirection(ScrollView::Direction::VERTICAL);
+    list->setScrollBarEnabled(false);
+    list->setBounceEnabled(true);
+    list->setPosition(def.position);
+    panel->addChild(list, 1);
+
+    for (size_t n = 1; n < def.boxPositions.size() && n < def.buttonPictures.size(); ++n) {
+        Button* box = Button::create(def.boxPicture);
+        box->setName(indexed(def.boxName, static_cast<int>(n)));
+        box->setZoomScale(0);
+        box->setPosition(def.boxPositions[n]);
+        list->addChild(box, 1);
+
+        Button* button = Button::create(def.buttonPictures[n]);
+        button->setName(indexed(def.buttonName, static_cast<int>(n)));
+        button->setScale(1.0f);
+        button->setTag(static_cast<int>(n));
+        Size boxSize = box->getContentSize();
+        button->setPosition(boxSize.width / 2, boxSize.height / 2);
+        if (handler) button->addTouchEventListener(handler);
+        button->setTouchEnabled(def.touchEnabled);
+        box->addChild(button);
+
+        if (n < boxes.size()) boxes[n] = box;
+        if (n < buttons.size()) buttons[n] = button;
+    }
+    return list;
+}
+
+void enableTool(Button* button) {
+    if (!button) return;
+    button->setTouchEnabled(true);
+    LevelBase::attentionPulse(button);
+}
+
+void takeTool(Button* button) {
+    if (!button) return;
+    button->stopAllActions();
+    button->setTouchEnabled(false);
+}
+
+void flyIn(Sprite* tool, Vec2 rest, float delay, float seconds, std::function<void()> arrived) {
+    if (!tool) return;
+    tool->setVisible(true);
+    if (arrived)
+        tool->runAction(Sequence::create(DelayTime::create(delay), MoveTo::create(seconds, rest),
+                                         CallFunc::create(std::move(arrived))));
+    else tool->runAction(Sequence::create(DelayTime::create(delay), MoveTo::create(seconds, rest)));
+}
+
+} // namespace paper
