@@ -3,6 +3,7 @@
 #include "levels/view1.h"
 #include "levels/view2.h"
 #include "levels/view3.h"
+#include "levels/view7.h"
 #include "screens/level_screen.h"
 #include "screens/loading_screen.h"
 #include "screens/main_screen.h"
@@ -20,7 +21,7 @@ const SceneFactory kLevelScenes[10] = {
     nullptr,
     nullptr,
     nullptr,
-    nullptr,
+    &LevelBase::sceneOf<View7>,
     nullptr,
     nullptr,
     nullptr,
