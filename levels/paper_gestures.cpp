@@ -279,4 +279,43 @@ void flyIn(Sprite* tool, Vec2 rest, float delay, float seconds, std::function<vo
     else tool->runAction(Sequence::create(DelayTime::create(delay), MoveTo::create(seconds, rest)));
 }
 
+// ---- tool boxes drawn as sprites on a panel ----
+
+void addPanelBoxes(Node* panel, const PanelBoxesDef& def, std::span<Sprite*> boxes, std::span<Sprite*> icons) {
+    if (!panel) return;
+    for (size_t n = 1; n < def.positions.size() && n < def.iconPictures.size(); ++n) {
+        int index = static_cast<int>(n);
+        bool live = index == def.liveBox;
+        Sprite* box = addSprite(panel, {def.boxPicture, def.boxName, index, def.positions[n], 1, {0.5f, 0.5f}, true,
+                                        live ? def.liveOpacity : def.spentOpacity});
+        Size size = box->getContentSize();
+        Sprite* icon = addSprite(box, {def.iconPictures[n], def.iconName, index, {size.width / 2, size.height / 2}, 1});
+        if (live) LevelBase::attentionPulse(icon);
+        if (n < boxes.size()) boxes[n] = box;
+        if (n < icons.size()) icons[n] = icon;
+    }
+}
+
+int panelBoxAt(std::span<Sprite* const> boxes, Vec2 pointInPanel, int liveOpacity) {
+    for (size_t n = 1; n < boxes.size(); ++n) {
+        Sprite* box = boxes[n];
+        if (box && box->isVisible() && box->getOpacity() == liveOpacity && box->getBoundingBox().containsPoint(pointInPanel))
+            return static_cast<int>(n);
+    }
+    return 0;
+}
+
+void takePanelBox(Sprite* box, Sprite* icon, int spentOpacity) {
+    if (icon) {
+        icon->stopAllActions();
+        icon->setScale(1.0f);
+    }
+    if (box) box->setOpacity(static_cast<uint8_t>(spentOpacity));
+}
+
+void enablePanelBox(Sprite* box, Sprite* icon, int liveOpacity) {
+    if (box) box->setOpacity(static_cast<uint8_t>(liveOpacity));
+    LevelBase::attentionPulse(icon);
+}
+
 } // namespace paper

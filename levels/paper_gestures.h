@@ -201,4 +201,29 @@ void takeTool(engine::Button* button);
 // then `arrived` runs (the level's hint).
 void flyIn(engine::Sprite* tool, engine::Vec2 rest, float delay, float seconds, std::function<void()> arrived = {});
 
+// ---- tool boxes drawn as sprites on a panel ----
+
+// Levels whose tools are sprites on the panel (no buttons): box n is `boxName[n]`, a child of
+// the panel at z 1, holding its icon `iconName[n]` centred at z 1. A box is live at
+// `liveOpacity`, spent at `spentOpacity`; the box `liveBox` starts live with its icon pulsing.
+struct PanelBoxesDef {
+    const char* boxName = "toolBoxes";
+    const char* iconName = "toolIcons";
+    const char* boxPicture = "View1_MainPanelBox.png";
+    std::span<const engine::Vec2> positions{};   // 1-based: [0] unused
+    std::span<const char* const> iconPictures{}; // 1-based: [0] unused
+    int liveBox = 1;
+    int liveOpacity = 255;
+    int spentOpacity = 254;
+};
+// Builds the boxes and their icons; fills the 1-based `boxes` and `icons`.
+void addPanelBoxes(engine::Node* panel, const PanelBoxesDef& def, std::span<engine::Sprite*> boxes,
+                   std::span<engine::Sprite*> icons);
+// The live box that holds `pointInPanel` (the touch in the panel's own space), or 0.
+int panelBoxAt(std::span<engine::Sprite* const> boxes, engine::Vec2 pointInPanel, int liveOpacity = 255);
+// The box's tool is taken: its icon stops pulsing and is back at scale 1; the box is spent.
+void takePanelBox(engine::Sprite* box, engine::Sprite* icon, int spentOpacity = 254);
+// The box becomes live and its icon pulses.
+void enablePanelBox(engine::Sprite* box, engine::Sprite* icon, int liveOpacity = 255);
+
 } // namespace paper

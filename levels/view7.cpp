@@ -134,18 +134,15 @@ bool View7::init() {
 }
 
 void View7::buildTools() {
+    paper::addPanelBoxes(toolPanel, {.positions = kBoxPositions, .iconPictures = kIconPictures, .liveBox = kPaper},
+                         toolBoxes, toolIcons);
     for (int n = 1; n <= kToolCount; ++n) {
         toolRestPoints[n] = kToolRestPoints[n];
-        toolBoxes[n] = paper::addSprite(toolPanel, {"View1_MainPanelBox.png", "toolBoxes", n, kBoxPositions[n], 1,
-                                                    {0.5f, 0.5f}, true, n == kPaper ? kReady : kSpent});
-        Size box = toolBoxes[n]->getContentSize();
-        toolIcons[n] = paper::addSprite(toolBoxes[n], {kIconPictures[n], "toolIcons", n, {box.width / 2, box.height / 2}, 1});
         toolSprites[n] = paper::addSprite(
             this, {kToolPictures[n], "toolSprites", n, toolRestPoints[n] + kToolWaiting, kToolZ, {0.5f, 0.5f}, false});
     }
     toolSprites[kGlue]->setRotation(kGlueTurn);
     toolSprites[kScissors]->setRotation(kScissorsTurn);
-    attentionPulse(toolIcons[kPaper]);
 }
 
 void View7::buildNodes() {
@@ -184,7 +181,7 @@ bool View7::touchBegan(Touch* touch) {
     Vec2 gl = Director::getInstance()->convertToGL(touch->getLocationInView());
     touchPointInPanel = toolPanel->convertToNodeSpace(gl);
     for (int n = 1; n <= kToolCount; ++n)
-        if (hits(toolBoxes[n], touchPointInPanel, kReady)) pickTool(n);
+        if (paper::panelBoxAt(toolBoxes, touchPointInPanel) == n) pickTool(n);
 
     if (hits(toolSprites[kGlue], touchPoint, kReady)) grabGlue();
     else if (hits(paperRight, touchPoint, kReady)) {
@@ -223,9 +220,7 @@ void View7::touchEnded(Touch*) {
 
 void View7::pickTool(int n) {
     TapSound();
-    toolIcons[n]->stopAllActions();
-    toolIcons[n]->setScale(1.0f);
-    toolBoxes[n]->setOpacity(kSpent);
+    paper::takePanelBox(toolBoxes[n], toolIcons[n], kSpent);
     hintHelper->hideHint();
     if (n == kPaper) takePaper();
     else if (n == kGlue) takeGlue();
@@ -236,8 +231,7 @@ void View7::takePaper() {
     paperLeft->setVisible(true);
     paperRight->setVisible(true);
     stepReward(kPaperReward);
-    toolBoxes[kGlue]->setOpacity(kReady);
-    attentionPulse(toolIcons[kGlue]);
+    paper::enablePanelBox(toolBoxes[kGlue], toolIcons[kGlue], kReady);
 }
 
 void View7::takeGlue() {
@@ -379,8 +373,7 @@ void View7::tapFoldedSheet() {
     for (Sprite* piece : {pocketFlap, pocketLower, cornerPieces[1], cornerPieces[2]}) piece->setVisible(true);
     stepReward(pocketLower->getPosition());
     paperLeft->setOpacity(kSpent);
-    toolBoxes[kScissors]->setOpacity(kReady);
-    attentionPulse(toolIcons[kScissors]);
+    paper::enablePanelBox(toolBoxes[kScissors], toolIcons[kScissors], kReady);
 }
 
 // ---- the cuts ----
@@ -443,8 +436,7 @@ void View7::secondCut() {
                                          CallFunc::create([this, scissors] {
                                              stepReward(kCutRewards[2]);
                                              scissors->setOpacity(kReady);
-                                             toolBoxes[kGlue]->setOpacity(kReady);
-                                             attentionPulse(toolIcons[kGlue]);
+                                             paper::enablePanelBox(toolBoxes[kGlue], toolIcons[kGlue], kReady);
                                              Visite3();
                                              flapGluePhase = true;
                                          })));

@@ -199,4 +199,39 @@ TEST_F(GameTest, TheLevelSwitchesTouchesOffAndOnAndTestsHiddenNodes) {
     EXPECT_FALSE(SwitchLevel::hitsHidden(hidden, centre, 254));
 }
 
+// ---- tool boxes drawn as sprites on a panel ----
+
+TEST_F(GestureTest, PanelBoxesStartWithOneLiveAndAreTakenAndEnabled) {
+    Sprite* panel = Sprite::create("View3_Panel.png");
+    layer->addChild(panel);
+    const Vec2 positions[] = {{}, {69, 321}, {69, 205}};
+    const char* const icons[] = {"", "View7_Thumb1.png", "View5_PTool3.png"};
+    std::array<Sprite*, 3> boxes{}, iconSprites{};
+    paper::addPanelBoxes(panel, {.positions = positions, .iconPictures = icons}, boxes, iconSprites);
+    ASSERT_NE(boxes[2], nullptr);
+    EXPECT_EQ(boxes[1]->getName(), "toolBoxes[1]");
+    EXPECT_EQ(iconSprites[2]->getName(), "toolIcons[2]");
+    EXPECT_EQ(iconSprites[2]->getParent(), boxes[2]);
+    EXPECT_EQ(boxes[1]->getOpacity(), 255);
+    EXPECT_EQ(boxes[2]->getOpacity(), 254);
+    EXPECT_GT(iconSprites[1]->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(iconSprites[2]->getNumberOfRunningActions(), 0u);
+
+    // Only a live box answers, in the panel's own space.
+    EXPECT_EQ(paper::panelBoxAt(boxes, {69, 321}), 1);
+    EXPECT_EQ(paper::panelBoxAt(boxes, {69, 205}), 0);
+    EXPECT_EQ(paper::panelBoxAt(boxes, {300, 321}), 0);
+
+    for (int i = 0; i < 7; ++i) frame(); // mid-pulse
+    paper::takePanelBox(boxes[1], iconSprites[1]);
+    EXPECT_EQ(boxes[1]->getOpacity(), 254);
+    EXPECT_EQ(iconSprites[1]->getNumberOfRunningActions(), 0u);
+    EXPECT_FLOAT_EQ(iconSprites[1]->getScaleX(), 1.0f) << "the icon is back at its size";
+    EXPECT_EQ(paper::panelBoxAt(boxes, {69, 321}), 0);
+
+    paper::enablePanelBox(boxes[2], iconSprites[2]);
+    EXPECT_EQ(paper::panelBoxAt(boxes, {69, 205}), 2);
+    EXPECT_GT(iconSprites[2]->getNumberOfRunningActions(), 0u);
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "levels/view7.h"
 #include "screens/level_complete_popup.h"
+#include "services/settings.h"
 #include "tests/game_fixture.h"
 
 #include <algorithm>
@@ -395,6 +396,23 @@ TEST_F(View7Test, FlapFoldFinishesWithPhotoThenPopupAndRibbons) {
     runFor(0.5f);
     EXPECT_NE(level->completePopup->findDescendant("photo"), nullptr);
     EXPECT_EQ(ribbons(), 3);
+}
+
+// Next from the sixth craft's popup, on its first finish, opens this craft.
+TEST_F(GameTest, NextFromTheSixthCraftOpensThePocket) {
+    for (int i = 0; i <= 5; ++i) writeIntNoFlush(levelNumKey(i), 1);
+    WhichLevel = 5;
+    LevelCompletePopup* popup = LevelCompletePopup::create();
+    ASSERT_NE(popup, nullptr);
+    Scene* scene = Scene::create();
+    scene->addChild(popup);
+    director->runWithScene(scene);
+    frame();
+    popup->NextLevel();
+    EXPECT_EQ(WhichLevel, 6);
+    EXPECT_EQ(getUDint(levelNumKey(6)), 1);
+    for (int i = 0; i < 180 && runningClass() != "View7"; ++i) frame();
+    EXPECT_EQ(runningClass(), "View7");
 }
 
 // On a 4:3 and a 21:9 screen the layer is scaled to fit; the dry snapshot must still lie
