@@ -180,8 +180,7 @@ void View7::buildNodes() {
 bool View7::touchBegan(Touch* touch) {
     Vec2 gl = Director::getInstance()->convertToGL(touch->getLocationInView());
     touchPointInPanel = toolPanel->convertToNodeSpace(gl);
-    for (int n = 1; n <= kToolCount; ++n)
-        if (paper::panelBoxAt(toolBoxes, touchPointInPanel) == n) pickTool(n);
+    if (int n = paper::panelBoxAt(toolBoxes, touchPointInPanel, kReady)) pickTool(n);
 
     if (hits(toolSprites[kGlue], touchPoint, kReady)) grabGlue();
     else if (hits(paperRight, touchPoint, kReady)) {
