@@ -97,6 +97,10 @@ void foldOver(engine::Node* node, HintHelper* hint, int stateOpacity, const Turn
               std::function<void()> done = {});
 // Only the turn (no sound, no hint, no state), for sheets that turn with another.
 void runTurn(engine::Node* node, const Turn& turn, std::function<void()> done = {});
+// The fold with more in the turn's own sequence after it (a hide, a pause, a call-back), so the
+// fold stays one action on the node and the tail keeps the turn's timing to the frame.
+void foldOverThen(engine::Node* node, HintHelper* hint, int stateOpacity, const Turn& turn,
+                  std::initializer_list<engine::FiniteTimeAction*> then);
 
 // The sound a fold makes.
 inline constexpr const char* kFoldSound = "PaperFlip.mp3";
@@ -201,29 +205,50 @@ void takeTool(engine::Button* button);
 // then `arrived` runs (the level's hint).
 void flyIn(engine::Sprite* tool, engine::Vec2 rest, float delay, float seconds, std::function<void()> arrived = {});
 
-// ---- tool boxes drawn as sprites on a panel ----
+} // namespace paper
 
-// Levels whose tools are sprites on the panel (no buttons): box n is `boxName[n]`, a child of
-// the panel at z 1, holding its icon `iconName[n]` centred at z 1. A box is live at
-// `liveOpacity`, spent at `spentOpacity`; the box `liveBox` starts live with its icon pulsing.
+// ==== closed trails, stepped strokes, panel sprite boxes, spots reset per sheet ====
+
+namespace paper {
+
+// One move of a tool round a closed trail of dots (a circle cut back to where it began).
+// Dot 1 is met on its own first, whenever the probe is on it (marked `passedOpacity`), so the
+// closing test that follows still sees it; then at most one dot counts: the next in order from
+// dot 2 on, or dot 1 again once every dot is passed. A counted dot gets `countedTag` and
+// `passedOpacity`, and `counted` runs with its number before the move returns.
+struct LoopMove {
+    bool firstMet = false; // the probe was on dot 1
+    int counted = 0;       // the dot that counted (1 is the close), or 0
+};
+LoopMove traceLoop(DotRow dots, engine::Rect probe, int passedOpacity, int untaggedTag, int countedTag,
+                   const std::function<void(int)>& counted = {});
+
+// An interval stepper on a node's running actions: true at most once per `gap` seconds. When
+// `timer` runs no action it starts a bare delay of `gap` on it and answers true. A roll that
+// advances one frame per stroke uses it, and so does a repeating sound (playThrottled).
+bool stepEvery(engine::Node* timer, float gap);
+
+// Tool boxes drawn as sprites on the level's panel (levels that test their tools in touch
+// began rather than through buttons): one box per tool with its icon centred in it.
 struct PanelBoxesDef {
+    const char* boxPicture = "View1_MainPanelBox.png";
     const char* boxName = "toolBoxes";
     const char* iconName = "toolIcons";
-    const char* boxPicture = "View1_MainPanelBox.png";
-    std::span<const engine::Vec2> positions{};   // 1-based: [0] unused
-    std::span<const char* const> iconPictures{}; // 1-based: [0] unused
-    int liveBox = 1;
-    int liveOpacity = 255;
-    int spentOpacity = 254;
+    std::span<const engine::Vec2> positions{};  // 1-based, in the panel
+    std::span<const char* const> icons{};       // 1-based
+    int waitingOpacity = 254;                   // a box not live yet
 };
-// Builds the boxes and their icons; fills the 1-based `boxes` and `icons`.
+// Builds the boxes on `panel` (z 0) with their icons; fills the 1-based `boxes` and `icons`.
 void addPanelBoxes(engine::Node* panel, const PanelBoxesDef& def, std::span<engine::Sprite*> boxes,
                    std::span<engine::Sprite*> icons);
-// The live box that holds `pointInPanel` (the touch in the panel's own space), or 0.
-int panelBoxAt(std::span<engine::Sprite* const> boxes, engine::Vec2 pointInPanel, int liveOpacity = 255);
-// The box's tool is taken: its icon stops pulsing and is back at scale 1; the box is spent.
-void takePanelBox(engine::Sprite* box, engine::Sprite* icon, int spentOpacity = 254);
-// The box becomes live and its icon pulses.
-void enablePanelBox(engine::Sprite* box, engine::Sprite* icon, int liveOpacity = 255);
+// A box becomes live: opacity `liveOpacity`, its icon runs the attention pulse.
+void makeBoxLive(engine::Sprite* box, engine::Sprite* icon, int liveOpacity = 255);
+// A box is taken: the icon's pulse stops and the box shows `takenOpacity`.
+void takeBox(engine::Sprite* box, engine::Sprite* icon, int takenOpacity = 254);
+// True when the box is live and holds the point, given in the panel's own space.
+bool boxTouched(const engine::Sprite* box, engine::Vec2 pointInPanel, int liveOpacity = 255);
+
+// Every spot back to `opacity` for the next sheet's pass (tags untouched).
+void resetSpots(DotRow spots, int opacity);
 
 } // namespace paper

@@ -11,6 +11,7 @@ namespace {
 // ---- panel: three sprite boxes; a box is live at 255, spent at 254 ----
 constexpr Vec2 kPanelPosition{123, 259};
 constexpr int kPanelZ = 5;
+constexpr int kBoxZ = 1; // boxes on the panel, icons in their boxes
 constexpr Vec2 kBoxPositions[4] = {{}, {69, 321}, {69, 205}, {69, 86}};
 constexpr const char* kIconPictures[4] = {"", "View7_Thumb1.png", "View5_PTool3.png", "View5_PTool2.png"};
 constexpr const char* kToolPictures[4] = {"", "View7_Thumb1.png", "View1_UseTool3.png", "View1_UseTool2.png"};
@@ -134,8 +135,13 @@ bool View7::init() {
 }
 
 void View7::buildTools() {
-    paper::addPanelBoxes(toolPanel, {.positions = kBoxPositions, .iconPictures = kIconPictures, .liveBox = kPaper},
+    paper::addPanelBoxes(toolPanel, {.positions = kBoxPositions, .icons = kIconPictures, .waitingOpacity = kSpent},
                          toolBoxes, toolIcons);
+    for (int n = 1; n <= kToolCount; ++n) {
+        toolBoxes[n]->setLocalZOrder(kBoxZ);
+        toolIcons[n]->setLocalZOrder(kBoxZ);
+    }
+    paper::makeBoxLive(toolBoxes[kPaper], toolIcons[kPaper], kReady);
     for (int n = 1; n <= kToolCount; ++n) {
         toolRestPoints[n] = kToolRestPoints[n];
         toolSprites[n] = paper::addSprite(
@@ -180,7 +186,8 @@ void View7::buildNodes() {
 bool View7::touchBegan(Touch* touch) {
     Vec2 gl = Director::getInstance()->convertToGL(touch->getLocationInView());
     touchPointInPanel = toolPanel->convertToNodeSpace(gl);
-    if (int n = paper::panelBoxAt(toolBoxes, touchPointInPanel, kReady)) pickTool(n);
+    for (int n = 1; n <= kToolCount; ++n)
+        if (paper::boxTouched(toolBoxes[n], touchPointInPanel, kReady)) pickTool(n);
 
     if (hits(toolSprites[kGlue], touchPoint, kReady)) grabGlue();
     else if (hits(paperRight, touchPoint, kReady)) {
@@ -219,7 +226,8 @@ void View7::touchEnded(Touch*) {
 
 void View7::pickTool(int n) {
     TapSound();
-    paper::takePanelBox(toolBoxes[n], toolIcons[n], kSpent);
+    paper::takeBox(toolBoxes[n], toolIcons[n], kSpent);
+    toolIcons[n]->setScale(1.0f); // a pulse taken mid-way leaves the icon small
     hintHelper->hideHint();
     if (n == kPaper) takePaper();
     else if (n == kGlue) takeGlue();
@@ -230,7 +238,7 @@ void View7::takePaper() {
     paperLeft->setVisible(true);
     paperRight->setVisible(true);
     stepReward(kPaperReward);
-    paper::enablePanelBox(toolBoxes[kGlue], toolIcons[kGlue], kReady);
+    paper::makeBoxLive(toolBoxes[kGlue], toolIcons[kGlue], kReady);
 }
 
 void View7::takeGlue() {
@@ -372,7 +380,7 @@ void View7::tapFoldedSheet() {
     for (Sprite* piece : {pocketFlap, pocketLower, cornerPieces[1], cornerPieces[2]}) piece->setVisible(true);
     stepReward(pocketLower->getPosition());
     paperLeft->setOpacity(kSpent);
-    paper::enablePanelBox(toolBoxes[kScissors], toolIcons[kScissors], kReady);
+    paper::makeBoxLive(toolBoxes[kScissors], toolIcons[kScissors], kReady);
 }
 
 // ---- the cuts ----
@@ -435,7 +443,7 @@ void View7::secondCut() {
                                          CallFunc::create([this, scissors] {
                                              stepReward(kCutRewards[2]);
                                              scissors->setOpacity(kReady);
-                                             paper::enablePanelBox(toolBoxes[kGlue], toolIcons[kGlue], kReady);
+                                             paper::makeBoxLive(toolBoxes[kGlue], toolIcons[kGlue], kReady);
                                              Visite3();
                                              flapGluePhase = true;
                                          })));
