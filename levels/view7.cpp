@@ -227,7 +227,6 @@ void View7::touchEnded(Touch*) {
 void View7::pickTool(int n) {
     TapSound();
     paper::takeBox(toolBoxes[n], toolIcons[n], kSpent);
-    toolIcons[n]->setScale(1.0f); // a pulse taken mid-way leaves the icon small
     hintHelper->hideHint();
     if (n == kPaper) takePaper();
     else if (n == kGlue) takeGlue();

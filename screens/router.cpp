@@ -3,6 +3,7 @@
 #include "levels/view1.h"
 #include "levels/view2.h"
 #include "levels/view3.h"
+#include "levels/view6.h"
 #include "levels/view7.h"
 #include "levels/view9.h"
 #include "screens/level_screen.h"
@@ -21,7 +22,7 @@ const SceneFactory kLevelScenes[10] = {
     &LevelBase::sceneOf<View3>,
     nullptr,
     nullptr,
-    nullptr,
+    &LevelBase::sceneOf<View6>,
     &LevelBase::sceneOf<View7>,
     nullptr,
     &LevelBase::sceneOf<View9>,
