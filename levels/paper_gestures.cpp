@@ -302,11 +302,33 @@ void flyIn(Sprite* tool, Vec2 rest, float delay, float seconds, std::function<vo
     else tool->runAction(Sequence::create(DelayTime::create(delay), MoveTo::create(seconds, rest)));
 }
 
-} // namespace paper
+// ---- marks filled by strokes ----
 
-// ==== closed trails, stepped strokes, panel sprite boxes, carried pieces, spots reset per sheet ====
+int fillMark(Sprite* mark, int step, int doneAbove, int full) {
+    if (!mark) return 0;
+    int opacity = mark->getOpacity() + step;
+    if (opacity > doneAbove) opacity = full;
+    mark->setOpacity(static_cast<uint8_t>(opacity));
+    return opacity;
+}
 
-namespace paper {
+// ---- a trail that dot 1 only starts ----
+
+int advanceTrail(DotRow dots, std::span<const TrailRow> rows, Rect probe, int passedOpacity, int untaggedTag,
+                 int passedTag, Node* tool, ProgressTimer* bar, bool& startedOut) {
+    startedOut = meetFirstDot(dots, probe, passedOpacity);
+    int k = nextDot(dots, probe, passedOpacity, untaggedTag);
+    if (k == 0) return 0;
+    passDot(dots[static_cast<size_t>(k)], passedTag, passedOpacity);
+    if (static_cast<size_t>(k) < rows.size()) {
+        const TrailRow& row = rows[static_cast<size_t>(k)];
+        if (tool && row.turn != kKeepTurn) tool->setRotation(row.turn);
+        if (bar) bar->setPercentage(row.percent);
+    }
+    return k;
+}
+
+// ---- closed trails, stepped strokes, panel sprite boxes, carried pieces, spots reset per sheet ----
 
 LoopMove traceLoop(DotRow dots, Rect probe, int passedOpacity, int untaggedTag, int countedTag,
                    const std::function<void(int)>& counted) {
@@ -392,6 +414,15 @@ bool centreSquareMeets(const Node* piece, float side, const Node* target) {
 
 bool centreSquaresMeet(const Node* carried, const Node* target, float side) {
     return carried && target && centreSquare(carried, side).intersectsRect(centreSquare(target, side));
+}
+
+// ---- repeated glue passes ----
+
+void endGluePass(RenderTexture* canvas, int& count, DotRow spots, int readyOpacity) {
+    if (canvas) canvas->clear(0, 0, 0, 0);
+    count = 0;
+    for (size_t j = 1; j < spots.size(); ++j)
+        if (spots[j]) spots[j]->setOpacity(static_cast<uint8_t>(readyOpacity));
 }
 
 } // namespace paper

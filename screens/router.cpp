@@ -3,9 +3,11 @@
 #include "levels/view1.h"
 #include "levels/view2.h"
 #include "levels/view3.h"
+#include "levels/view4.h"
 #include "levels/view6.h"
 #include "levels/view7.h"
 #include "levels/view9.h"
+#include "levels/view10.h"
 #include "screens/level_screen.h"
 #include "screens/loading_screen.h"
 #include "screens/main_screen.h"
@@ -20,13 +22,13 @@ const SceneFactory kLevelScenes[10] = {
     &LevelBase::sceneOf<View1>,
     &LevelBase::sceneOf<View2>,
     &LevelBase::sceneOf<View3>,
-    nullptr,
+    &LevelBase::sceneOf<View4>,
     nullptr,
     &LevelBase::sceneOf<View6>,
     &LevelBase::sceneOf<View7>,
     nullptr,
     &LevelBase::sceneOf<View9>,
-    nullptr,
+    &LevelBase::sceneOf<View10>,
 };
 
 bool replaceWith(Scene* scene, float fadeSeconds) {
