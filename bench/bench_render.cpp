@@ -156,6 +156,8 @@ bool benchFrames(engine::Director* director, engine::GLView& view) {
     const long idle = allocations.load() - before;
     view.handleTouchBegin({100, 100});
     director->mainLoop(1.f / 60);
+    view.handleTouchMove({99, 100}); // the first move sizes the delivery buffers
+    director->mainLoop(1.f / 60);
     before = allocations.load();
     for (int i = 0; i < kMeasuredFrames; ++i) {
         view.handleTouchMove({100.f + float(i), 100});
