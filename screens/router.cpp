@@ -3,7 +3,10 @@
 #include "levels/view1.h"
 #include "levels/view2.h"
 #include "levels/view3.h"
+#include "levels/view4.h"
+#include "levels/view5.h"
 #include "levels/view6.h"
+#include "levels/view7.h"
 #include "levels/view9.h"
 #include "levels/view10.h"
 #include "screens/level_screen.h"
@@ -20,10 +23,10 @@ const SceneFactory kLevelScenes[10] = {
     &LevelBase::sceneOf<View1>,
     &LevelBase::sceneOf<View2>,
     &LevelBase::sceneOf<View3>,
-    nullptr,
-    nullptr,
+    &LevelBase::sceneOf<View4>,
+    &LevelBase::sceneOf<View5>,
     &LevelBase::sceneOf<View6>,
-    nullptr,
+    &LevelBase::sceneOf<View7>,
     nullptr,
     &LevelBase::sceneOf<View9>,
     &LevelBase::sceneOf<View10>,
