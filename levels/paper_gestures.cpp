@@ -279,4 +279,66 @@ void flyIn(Sprite* tool, Vec2 rest, float delay, float seconds, std::function<vo
     else tool->runAction(Sequence::create(DelayTime::create(delay), MoveTo::create(seconds, rest)));
 }
 
+// ---- panel boxes, blinking lines, carried pieces ----
+
+void addPanelBoxes(Node* panel, const PanelBoxesDef& def, std::span<Sprite*> boxes, std::span<Sprite*> icons) {
+    for (size_t n = 1; n < def.boxPositions.size() && n < def.iconPictures.size(); ++n) {
+        Sprite* box = Sprite::create(def.boxPicture);
+        box->setName(indexed(def.boxName, static_cast<int>(n)));
+        box->setPosition(def.boxPositions[n]);
+        box->setOpacity(static_cast<uint8_t>(def.idleOpacity));
+        panel->addChild(box, def.z);
+        Sprite* icon = Sprite::create(def.iconPictures[n]);
+        icon->setName(indexed(def.iconName, static_cast<int>(n)));
+        Size size = box->getContentSize();
+        icon->setPosition(size.width / 2, size.height / 2);
+        box->addChild(icon, def.z);
+        if (n < boxes.size()) boxes[n] = box;
+        if (n < icons.size()) icons[n] = icon;
+    }
+}
+
+void makeBoxLive(Sprite* box, Sprite* icon) {
+    if (box) box->setOpacity(255);
+    LevelBase::attentionPulse(icon);
+}
+
+void takeBox(Sprite* box, Sprite* icon, int takenOpacity) {
+    if (icon) {
+        icon->stopAllActions();
+        icon->setScale(1.0f);
+    }
+    if (box) box->setOpacity(static_cast<uint8_t>(takenOpacity));
+}
+
+namespace {
+constexpr float kBlinkPause = 0.2f, kBlinkTime = 2.0f;
+constexpr unsigned kBlinks = 2;
+} // namespace
+
+void blinkForever(Node* line) {
+    if (!line) return;
+    line->runAction(
+        RepeatForever::create(Sequence::create(DelayTime::create(kBlinkPause), Blink::create(kBlinkTime, kBlinks))));
+}
+
+void stopBlinking(Node* line) {
+    if (!line) return;
+    line->stopAllActions();
+    line->setVisible(false);
+}
+
+bool cornerSquaresMeet(const Node* carried, const Node* target, float side) {
+    if (!carried || !target) return false;
+    Rect mine(carried->getBoundingBox().center(), Size(side, side));
+    Rect theirs(target->getBoundingBox().center(), Size(side, side));
+    return mine.intersectsRect(theirs);
+}
+
+void carry(Node* piece, Vec2 finger, Vec2 offset, int z) {
+    if (!piece) return;
+    piece->setPosition(finger + offset);
+    if (piece->getLocalZOrder() != z) piece->setLocalZOrder(z);
+}
+
 } // namespace paper

@@ -201,4 +201,39 @@ void takeTool(engine::Button* button);
 // then `arrived` runs (the level's hint).
 void flyIn(engine::Sprite* tool, engine::Vec2 rest, float delay, float seconds, std::function<void()> arrived = {});
 
+// ---- panel boxes, blinking lines, carried pieces ----
+// (sprite tool boxes on a panel, as levels 1 and 5 to 9 draw their tools)
+
+// Tool boxes drawn as sprites on a panel, each holding its tool's icon at its centre. Boxes are
+// named boxName[n] and icons iconName[n] for n = 1..; both 1-based spans, [0] unused.
+struct PanelBoxesDef {
+    const char* boxName = "toolBoxes";
+    const char* iconName = "toolIcons";
+    const char* boxPicture = "View1_MainPanelBox.png";
+    std::span<const engine::Vec2> boxPositions{};  // in the panel
+    std::span<const char* const> iconPictures{};
+    int z = 0;
+    int idleOpacity = 254; // a box that is not live
+};
+void addPanelBoxes(engine::Node* panel, const PanelBoxesDef& def, std::span<engine::Sprite*> boxes,
+                   std::span<engine::Sprite*> icons);
+// A box becomes live: opacity 255 and its icon runs the attention pulse.
+void makeBoxLive(engine::Sprite* box, engine::Sprite* icon);
+// A live box is taken: its icon stops pulsing (back to its own size) and the box gets
+// `takenOpacity`.
+void takeBox(engine::Sprite* box, engine::Sprite* icon, int takenOpacity);
+
+// A fold line that blinks until stopped: repeat forever a delay of 0.2 s and a blink of 2 s
+// with 2 blinks.
+void blinkForever(engine::Node* line);
+// Stops a blinking line and hides it.
+void stopBlinking(engine::Node* line);
+
+// The drop test of a carried piece: a side x side square whose lower-left corner is the centre
+// of each node's bounding box; true when the two squares meet (edges touching count). So the
+// piece sticks when its centre is within `side` of the target's on both axes.
+bool cornerSquaresMeet(const engine::Node* carried, const engine::Node* target, float side);
+// A piece follows the finger held `offset` from it, drawn above the rest at z.
+void carry(engine::Node* piece, engine::Vec2 finger, engine::Vec2 offset, int z);
+
 } // namespace paper

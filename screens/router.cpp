@@ -3,6 +3,7 @@
 #include "levels/view1.h"
 #include "levels/view2.h"
 #include "levels/view3.h"
+#include "levels/view8.h"
 #include "screens/level_screen.h"
 #include "screens/loading_screen.h"
 #include "screens/main_screen.h"
@@ -21,7 +22,7 @@ const SceneFactory kLevelScenes[10] = {
     nullptr,
     nullptr,
     nullptr,
-    nullptr,
+    &LevelBase::sceneOf<View8>,
     nullptr,
     nullptr,
 };
