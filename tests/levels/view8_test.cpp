@@ -261,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(Tools, View8TrailTest,
                                            TrailCase{3, kScissorsFinger, "Scissors.mp3"}),
                          [](const auto& param) { return std::string(param.param.tool == 2 ? "Chalk" : "Scissors"); });
 
-TEST(View8DropSquares, AcarriedPieceMeetsItsTargetWithinFiftyOnBothAxes) {
+TEST_F(View8Test, ACarriedPieceMeetsItsTargetWithinFiftyOnBothAxes) {
     struct Case {
         Vec2 offset;
         bool meets;
