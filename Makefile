@@ -5,7 +5,7 @@ BUILD ?= build$(if $(SANITIZE),-$(subst $(comma),-,$(SANITIZE)))
 JOBS ?= $(shell nproc)
 comma := ,
 
-.PHONY: deps configure build play test bench clean
+.PHONY: deps configure build play test bench fuzz monkey clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -26,6 +26,23 @@ SANITIZER_ENV := LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp:print_suppr
 test: build
 	cd $(BUILD) && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy $(if $(SANITIZE),$(SANITIZER_ENV)) \
 		ctest --output-on-failure -j $(JOBS)
+
+# The libFuzzer targets (clang, ASan+UBSan) run FUZZ_SECONDS each on their seed corpora.
+FUZZ_SECONDS ?= 20
+FUZZ_TARGETS := fuzz_png fuzz_jpeg fuzz_plist fuzz_store fuzz_script fuzz_ads_config
+fuzz: build
+	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAPERCRAFT_FUZZ=ON \
+		-DPAPERCRAFT_WERROR=OFF > /dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target $(FUZZ_TARGETS)
+	fuzz/run.sh build-fuzz $(FUZZ_SECONDS) $(BUILD)/assets
+
+# The monkey: MONKEY_EVENTS random events at each screen shape, on the sanitizer build.
+MONKEY_EVENTS ?= 2000
+MONKEY_SEED ?= 1
+monkey: build
+	@cmake -S . -B build-address-undefined -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=address,undefined > /dev/null
+	@cmake --build build-address-undefined -j $(JOBS) --target papercraft
+	$(SANITIZER_ENV) tools/monkey.sh build-address-undefined/papercraft $(BUILD)/assets $(MONKEY_EVENTS) $(MONKEY_SEED)
 
 bench: build
 	SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./$(BUILD)/bench_render

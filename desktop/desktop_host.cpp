@@ -5,6 +5,7 @@
 #include "app/start.h"
 #include "desktop/desktop_services.h"
 #include "engine/audio.h"
+#include "engine/automation.h"
 #include "engine/director.h"
 #include "engine/files.h"
 #include "engine/log.h"
@@ -18,6 +19,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,8 +42,13 @@ constexpr const char* kNoDisplayLine =
 
 volatile std::sig_atomic_t stopRequested = 0;
 
+// Seconds a frame may still run after a stop signal before the process ends anyway: the
+// settings are flushed at the end of every frame that changed them, so nothing is lost.
+constexpr unsigned kStopGraceSeconds = 3;
+
 extern "C" void requestStop(int) {
     stopRequested = 1;
+    alarm(kStopGraceSeconds); // SIGALRM's default action ends a frame that never returns
 }
 
 void installStopHandlers() {
@@ -196,6 +203,9 @@ std::optional<int> parseCommandLine(int argc, char** argv, DesktopOptions& optio
     cli.add_option("--out", options.outDir, "Folder for the script's dumps and screenshots")
         ->capture_default_str();
     cli.add_flag("--fullscreen", options.fullscreen, "Fill the screen");
+    cli.add_option("--monkey", options.monkeyEvents,
+                   "Play N random taps, drags and back keys (seeded by --seed) and exit 0 if the game held")
+        ->check(CLI::Range(1L, 100000000L));
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -231,6 +241,10 @@ int runDesktop(const DesktopOptions& options) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // our handlers end the loop cleanly
 
     if (!options.dataDir.empty() && !prepareDataDir(options.dataDir)) return kExitFailure;
+    if (options.dataDir.empty() && engine::FileUtils::getInstance()->getWritablePath().empty()) {
+        std::fprintf(stderr, "papercraft: no private folder to save in; set HOME or XDG_DATA_HOME, or pass --data-dir\n");
+        return kExitFailure;
+    }
     if (!options.scriptFile.empty() && !std::ifstream(options.scriptFile).good()) {
         std::fprintf(stderr, "papercraft: cannot read the script %s\n", options.scriptFile.c_str());
         return kExitScriptUnreadable;
@@ -260,13 +274,22 @@ int runDesktop(const DesktopOptions& options) {
     app::startGame();
 
     int status = kExitOk;
-    if (!options.scriptFile.empty()) {
+    if (options.monkeyEvents > 0) {
+        director->setFixedStep(true);
+        director->setAnimationInterval(kScriptFrameSeconds);
+        // "Exit" would end the game; every other answer keeps it running.
+        engine::ScriptResult result = engine::AutomationDriver::getInstance()->runMonkey(
+            options.monkeyEvents, engine::getRandomSeed(), {"Exit"});
+        std::fprintf(stderr, "%s\n", result.message.c_str());
+        status = result.status;
+    } else if (!options.scriptFile.empty()) {
         director->setFixedStep(true);
         director->setAnimationInterval(kScriptFrameSeconds);
         status = scriptRunner()(options, *view);
     } else {
         playUntilClosed(*view);
     }
+    alarm(0); // the loop returned: the clean end below may take its time
     if (stopRequested) engine::logInfo("papercraft: stopped by a signal");
 
     if (!engine::UserDefault::getInstance()->flush()) {

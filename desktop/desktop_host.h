@@ -2,6 +2,8 @@
 // The desktop host: the command line, the window, the frame loop and the hand-off to a script
 // runner.
 
+#include "engine/image.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -19,7 +21,7 @@ constexpr int kExitFailure = 1;
 constexpr int kExitScriptUnreadable = 2;
 constexpr int kExitCheckFailed = 3;
 
-constexpr int kMaxFrameSide = 16384;     // pixels, per side of --size
+constexpr int kMaxFrameSide = int(engine::kMaxImageSide); // pixels, per side of --size: every frame can be saved
 constexpr float kMaxFrameSeconds = 0.1f; // a longer frame (a stall, a breakpoint) counts as this
 constexpr float kScriptFrameSeconds = 1.f / 60;
 
@@ -34,6 +36,7 @@ struct DesktopOptions {
     std::optional<uint32_t> seed; // none: seeded from the clock
     AdsMode ads = AdsMode::Always;
     std::string scriptFile; // empty: play until the window closes
+    long monkeyEvents = 0;  // > 0: play that many random events instead (see --monkey)
     std::string outDir = ".";
     bool fullscreen = false;
 };

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sys/statvfs.h>
+#include <unistd.h>
 #include <system_error>
 
 using namespace engine;
@@ -64,6 +66,17 @@ std::string sharedPictureName(const std::tm& when) {
     return buffer;
 }
 
+// Why the share picture is missing: the game could not write it, or it was never made.
+std::string missingPictureMessage() {
+    const std::string dir = FileUtils::getInstance()->getWritablePath();
+    if (dir.empty() || ::access(dir.c_str(), W_OK) != 0)
+        return "The picture could not be saved: the folder " + friendlyPath(dir) + " cannot be written.";
+    struct statvfs disk {};
+    if (::statvfs(dir.c_str(), &disk) == 0 && disk.f_bavail == 0)
+        return "The picture could not be saved: the disk is full.";
+    return "There is no picture to share yet.";
+}
+
 ShareOutcome copySharePicture(const std::string& name, const std::string& folder, std::time_t now) {
     ShareOutcome outcome;
     if (!isPlainFileName(name)) {
@@ -75,7 +88,7 @@ ShareOutcome copySharePicture(const std::string& name, const std::string& folder
     std::error_code ec;
     if (source.empty() || !fs::is_regular_file(source, ec)) {
         logWarning("share: %s is not in the writable directory", name.c_str());
-        outcome.message = "There is no picture to share yet.";
+        outcome.message = missingPictureMessage();
         return outcome;
     }
     if (!isFolder(folder)) {

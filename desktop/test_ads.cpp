@@ -1,5 +1,7 @@
 #include "desktop/test_ads.h"
 
+#include "engine/json_limits.h"
+
 #include "desktop/overlay_nodes.h"
 
 #include <nlohmann/json.hpp>
@@ -71,16 +73,28 @@ TestAds::~TestAds() {
     if (presenting_ && presenting_->root) presenting_->root->removeFromParent();
 }
 
+namespace {
+// A string member of an entry, or `fallback` (with a warning) when it is missing or not a string.
+std::string stringMember(const nlohmann::json& entry, const char* name, const char* key, const char* fallback) {
+    if (!entry.is_object() || !entry.contains(key)) return fallback;
+    const nlohmann::json& value = entry[key];
+    if (value.is_string()) return value.get<std::string>();
+    logWarning("test ads: \"%s\" of the entry \"%s\" must be a string; using \"%s\"", key, name, fallback);
+    return fallback;
+}
+} // namespace
+
 std::map<std::string, TestAdUnit> TestAds::parseUnits(const std::string& text) {
     std::map<std::string, TestAdUnit> units;
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (!doc.is_object()) {
+    std::optional<nlohmann::json> parsed = parseJsonBounded(text);
+    if (!parsed || !parsed->is_object()) {
         logWarning("test ads: %s is not a JSON object; no ad units", kConfigAsset);
         return units;
     }
+    const nlohmann::json& doc = *parsed;
     for (const auto& [name, entry] : doc.items()) {
-        const std::string format = entry.is_object() ? entry.value("format", "") : "";
-        std::string unit = entry.is_object() ? entry.value("unit", "") : "";
+        const std::string format = stringMember(entry, name.c_str(), "format", "");
+        std::string unit = stringMember(entry, name.c_str(), "unit", "");
         TestAdUnit u;
         u.unit = unit;
         if (format == "banner") u.format = TestAdFormat::Banner;
@@ -93,7 +107,7 @@ std::map<std::string, TestAdUnit> TestAds::parseUnits(const std::string& text) {
                        name.c_str());
             continue;
         }
-        u.bottom = entry.value("position", "top") == "bottom";
+        u.bottom = stringMember(entry, name.c_str(), "position", "top") == "bottom";
         units[name] = u;
     }
     return units;

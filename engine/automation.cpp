@@ -5,6 +5,7 @@
 #include "engine/events.h"
 #include "engine/files.h"
 #include "engine/host.h"
+#include "engine/json_limits.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/renderer.h"
@@ -14,6 +15,7 @@
 #include "engine/view.h"
 
 #include <algorithm>
+#include <random>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -31,6 +33,10 @@ namespace {
 // Longest wait, timeout or drag a script may ask for, in seconds (a day): a typo of a few
 // zeros fails at once instead of running for ever.
 constexpr double kMaxScriptSeconds = 24 * 60 * 60;
+// Point targets lie within this many design points of the origin, and a drag's path is at
+// most this long (a few screen widths): larger numbers are typos, not gestures.
+constexpr float kMaxCoordinate = 100000;
+constexpr float kMaxDragLength = 6 * 1136;
 // Numbers that came from floats compare equal within float precision.
 constexpr double kFloatTolerance = 1e-6;
 // Dump values are rounded to this many decimal places, so floats read cleanly.
@@ -125,6 +131,8 @@ std::string parseTarget(const json& v, Target& out) {
     }
     if (v.is_array()) {
         if (!isPair(v)) return "a point target must be [x, y] with two numbers";
+        if (std::fabs(v[0].get<double>()) > kMaxCoordinate || std::fabs(v[1].get<double>()) > kMaxCoordinate)
+            return "a point target must lie within " + std::to_string(int(kMaxCoordinate)) + " points of the origin";
         out.point = pairToVec(v);
         return {};
     }
@@ -147,7 +155,10 @@ std::string parseTarget(const json& v, Target& out) {
 
 std::string parseCondition(const json& v, Condition& out) {
     if (!v.is_object() || v.empty()) return "a condition must be an object with at least one member";
-    for (const auto& [key, member] : v.items()) {
+    for (const auto& item : v.items()) {
+        // Named copies, not structured bindings: lambdas may capture these with every compiler.
+        const std::string& key = item.key();
+        const json& member = item.value();
         auto needString = [&](std::optional<std::string>& field) -> std::string {
             if (!member.is_string()) return jsonQuoted(key) + " must be a string";
             field = member.get<std::string>();
@@ -242,6 +253,12 @@ std::string parseCommand(const json& object, Command& out) {
             if (std::string error = parseTarget(t, target); !error.empty()) return error;
             out.targets.push_back(target);
         }
+        float length = 0;
+        for (size_t i = 1; i < out.targets.size(); ++i)
+            if (!out.targets[i].isNode && !out.targets[i - 1].isNode)
+                length += out.targets[i].point.distance(out.targets[i - 1].point);
+        if (length > kMaxDragLength)
+            return "a drag may be at most " + std::to_string(int(kMaxDragLength)) + " points long";
         if (object.contains("seconds")) return parseSeconds(object["seconds"], "\"seconds\"", out.seconds);
         return {};
     }
@@ -589,6 +606,15 @@ private:
                  "cannot create " + jsonQuoted(path.parent_path().string()) + ": " + ec.message());
             return {};
         }
+        // A symbolic link inside the output folder could lead the write out of it.
+        fs::path inside = fs::path(outDir_.empty() ? "." : outDir_);
+        for (const fs::path& part : fs::path(name)) {
+            inside /= part;
+            if (fs::is_symlink(fs::symlink_status(inside, ec))) {
+                fail(ScriptStatus::kFailure, "refused to write through the symbolic link " + jsonQuoted(inside.string()));
+                return {};
+            }
+        }
         return path.string();
     }
 
@@ -820,6 +846,8 @@ ScriptResult parseScript(const std::string& text, const std::string& sourceName,
             return ScriptResult{ScriptStatus::kUnreadable,
                                 sourceName + ":" + std::to_string(number) + ": " + message};
         };
+        if (line.find('\0') != std::string::npos) return fail("a NUL byte in the line");
+        if (!jsonDepthWithin(line)) return fail("nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
         json object = json::parse(line, nullptr, false);
         if (object.is_discarded()) return fail("malformed JSON");
         Command command;
@@ -861,6 +889,83 @@ ScriptResult AutomationDriver::runScriptFile(const std::string& path, const std:
     text << in.rdbuf();
     if (in.bad()) return {ScriptStatus::kUnreadable, path + ": cannot read the script"};
     return runScript(text.str(), outDir, path);
+}
+
+} // namespace engine
+
+namespace engine {
+
+ScriptResult AutomationDriver::runMonkey(long events, uint32_t seed, const std::vector<std::string>& neverAnswer) {
+    std::mt19937 random(seed);
+    auto uniform = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
+    // Points in the root layer's space, a little past the design area (wide and tall screens).
+    auto point = [&] {
+        char text[48];
+        std::snprintf(text, sizeof text, "[%.0f, %.0f]", uniform(-150, 1286), uniform(-120, 760));
+        return std::string(text);
+    };
+    auto answerAlert = [&]() -> std::optional<ScriptResult> {
+        std::optional<AlertInfo> alert = alertProvider_ ? alertProvider_->currentAlert() : std::nullopt;
+        if (!alert) return std::nullopt;
+        std::vector<std::string> allowed;
+        for (const std::string& label : alert->buttons)
+            if (std::find(neverAnswer.begin(), neverAnswer.end(), label) == neverAnswer.end()) allowed.push_back(label);
+        if (allowed.empty()) return std::nullopt;
+        const std::string& label = allowed[std::uniform_int_distribution<size_t>(0, allowed.size() - 1)(random)];
+        return runScript("{\"answer\": " + jsonQuoted(label) + "}", "", "monkey");
+    };
+
+    long taps = 0, drags = 0, keys = 0, answers = 0;
+    for (long n = 0; n < events; ++n) {
+        if (Director::getInstance()->hasEnded())
+            return {ScriptStatus::kCheckFailed, "monkey: the game ended after " + std::to_string(n) + " events"};
+        std::string script;
+        // An open alert takes the next event: a random touch could land on its forbidden button.
+        if (std::optional<ScriptResult> answered = answerAlert()) {
+            ++answers;
+            if (answered->status != ScriptStatus::kOk) return *answered;
+            continue;
+        }
+        double kind = uniform(0, 1);
+        if (kind < 0.45) {
+            script = "{\"tap\": " + point() + "}";
+            ++taps;
+        } else if (kind < 0.70) {
+            script = "{\"drag\": [" + point() + ", " + point() + "], \"seconds\": " + std::to_string(uniform(0, 1)) + "}";
+            ++drags;
+        } else if (kind < 0.82) {
+            script = "{\"press\": " + point() + "}\n{\"move\": " + point() + "}\n{\"release\": " + point() + "}";
+            ++taps;
+        } else if (kind < 0.87) {
+            script = "{\"key\": \"back\"}";
+            ++keys;
+        } else {
+            script = "{\"wait\": " + std::to_string(uniform(0.05, 2.0)) + "}";
+        }
+        ScriptResult r = runScript(script, "", "monkey");
+        if (r.status != ScriptStatus::kOk) return {r.status, r.message + " (event " + std::to_string(n + 1) + ")"};
+    }
+
+    // Settle: alerts answered, transitions and delays run out.
+    for (int i = 0; i < 20; ++i) {
+        if (std::optional<ScriptResult> answered = answerAlert(); answered && answered->status != ScriptStatus::kOk)
+            return *answered;
+        runScript("{\"wait\": 1}", "", "monkey");
+    }
+    Director* director = Director::getInstance();
+    Scene* scene = director->getRunningScene();
+    std::string where = scene && !scene->getChildren().empty() ? scene->getChildren().front()->className() : "none";
+    std::string summary = "monkey: " + std::to_string(events) + " events (" + std::to_string(taps) + " taps, " +
+                          std::to_string(drags) + " drags, " + std::to_string(keys) + " back keys, " +
+                          std::to_string(answers) + " alerts answered), seed " + std::to_string(seed) +
+                          "; ends on " + where;
+    if (!scene || director->hasEnded()) return {ScriptStatus::kCheckFailed, summary + ": no running scene"};
+    if (director->isTransitioning()) return {ScriptStatus::kCheckFailed, summary + ": stuck in a transition"};
+    if (!director->getEventDispatcher().isEnabled())
+        return {ScriptStatus::kCheckFailed, summary + ": touches stay switched off"};
+    if (alertProvider_ && alertProvider_->currentAlert())
+        return {ScriptStatus::kCheckFailed, summary + ": an alert stays open"};
+    return {ScriptStatus::kOk, summary};
 }
 
 } // namespace engine

@@ -77,6 +77,13 @@ public:
     // Reads the script file at path (status 2 when it cannot be read) and runs it.
     ScriptResult runScriptFile(const std::string& path, const std::string& outDir);
 
+    // The monkey: `events` random taps, drags, presses and back keys (and waits between them)
+    // through the same touch path as a script, seeded by `seed`. An open alert is answered by
+    // a random button other than any in `neverAnswer`. At the end the game is given time to
+    // settle (alerts answered); it must then stand on a scene that takes touches, with no
+    // transition running. Status 0 with a summary in the message, or 3 with what was wrong.
+    ScriptResult runMonkey(long events, uint32_t seed, const std::vector<std::string>& neverAnswer);
+
     // The registered globals' current values, by name.
     nlohmann::json globalValues() const;
     // The state dump as AUTOMATION.md describes it.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,15 +37,32 @@ std::string defaultWritablePath() {
     if (xdg && xdg[0] == '/') return withTrailingSlash(xdg) + appDirectoryName + "/";
     const char* home = std::getenv("HOME");
     if (home && home[0] == '/') return withTrailingSlash(home) + ".local/share/" + appDirectoryName + "/";
+    // The account's home from the user database, then a private folder of our own in /tmp.
+    if (const passwd* account = ::getpwuid(::getuid()); account && account->pw_dir && account->pw_dir[0] == '/' &&
+                                                       std::strcmp(account->pw_dir, "/") != 0)
+        return withTrailingSlash(account->pw_dir) + ".local/share/" + appDirectoryName + "/";
     std::error_code ec;
     fs::path tmp = fs::temp_directory_path(ec);
     if (ec) tmp = "/tmp";
-    std::string fallback = withTrailingSlash(tmp.string()) + appDirectoryName + "/";
+    std::string fallback =
+        withTrailingSlash(tmp.string()) + appDirectoryName + "-" + std::to_string(::getuid()) + "/";
+    ::mkdir(fallback.c_str(), 0700);
+    // Anyone may create names in /tmp: use the folder only if it is a real folder of ours that
+    // no one else can enter.
+    struct stat st {};
+    if (::lstat(fallback.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+        (st.st_mode & 077) != 0) {
+        logError("files: neither XDG_DATA_HOME nor HOME is set, and %s is not a private folder of this user; "
+                 "nothing can be saved",
+                 fallback.c_str());
+        return "";
+    }
     logWarning("files: neither XDG_DATA_HOME nor HOME is set; writing to %s", fallback.c_str());
     return fallback;
 }
 
 void ensureDirectory(const std::string& dir) {
+    if (dir.empty()) return;
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec)
@@ -166,7 +184,8 @@ std::string FileUtils::fullPathForWritableFile(const std::string& name) const {
         logWarning("files: refused writable name \"%s\"", name.c_str());
         return "";
     }
-    return getWritablePath() + name;
+    std::string dir = getWritablePath();
+    return dir.empty() ? "" : dir + name;
 }
 
 bool FileUtils::isWritableFileExist(const std::string& name) const {

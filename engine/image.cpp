@@ -18,6 +18,11 @@ namespace {
 
 // Caps on the ancillary chunks a PNG may carry (text, ICC profiles): 1 MiB each, 4 MiB cached.
 constexpr size_t kMaxPngChunkBytes = 1u << 20;
+// Most pixels one byte of a file can stand for: deflate packs at most 1032 bytes into one,
+// and a 1-bit picture has 8 pixels per byte; a flat JPEG needs well over a bit per 8 x 8 block.
+// Both bounds are generous, so every real picture passes.
+constexpr uint64_t kMaxPngPixelsPerByte = 16384;
+constexpr uint64_t kMaxJpegPixelsPerByte = 4096;
 constexpr size_t kMaxPngChunkCache = 4u << 20;
 
 const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
@@ -50,6 +55,10 @@ void jpegEmitMessage(j_common_ptr info, int level) {
 
 } // namespace
 
+bool canHoldPixels(size_t fileBytes, uint64_t width, uint64_t height, uint64_t pixelsPerByte) {
+    return uint64_t(fileBytes) * pixelsPerByte >= width * height;
+}
+
 bool isImageSizeAccepted(uint64_t width, uint64_t height) {
     return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
            width * height <= kMaxImagePixels;
@@ -67,6 +76,8 @@ Image decodePNG(const uint8_t* data, size_t size) {
     spng_ihdr header{};
     if (spng_get_ihdr(png.ctx, &header)) return image;
     if (!isImageSizeAccepted(header.width, header.height)) return image;
+    // A file far too small for the size it claims is refused before anything is allocated.
+    if (!canHoldPixels(size, header.width, header.height, kMaxPngPixelsPerByte)) return image;
     size_t bytes = 0;
     if (spng_decoded_image_size(png.ctx, SPNG_FMT_RGBA8, &bytes)) return image;
     if (bytes != uint64_t(header.width) * header.height * 4) return image;
@@ -94,7 +105,8 @@ Image decodeJPEG(const uint8_t* data, size_t size) {
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK ||
-        !isImageSizeAccepted(info.image_width, info.image_height)) {
+        !isImageSizeAccepted(info.image_width, info.image_height) ||
+        !canHoldPixels(size, info.image_width, info.image_height, kMaxJpegPixelsPerByte)) {
         jpeg_destroy_decompress(&info);
         return image;
     }

@@ -9,7 +9,9 @@ std::vector<Object*>& pool() {
     static std::vector<Object*> objects;
     return objects;
 }
+// The pool is made while this is constructed, so it is destroyed only after the last drain.
 struct DrainAtExit {
+    DrainAtExit() { pool(); }
     ~DrainAtExit() { AutoreleasePool::drain(); }
 } drainAtExit;
 } // namespace

@@ -18,6 +18,10 @@ namespace engine {
 namespace {
 
 constexpr float kDegreesToRadians = 3.14159265358979f / 180.f;
+// Bounds of the numbers read from a particle file.
+constexpr float kMaxEmissionRate = 100000.f; // particles per second
+constexpr float kMaxSeconds = 3600.f;         // durations and lifespans
+constexpr float kMaxMagnitude = 1.0e6f;       // sizes, speeds, accelerations, radii, angles
 
 float readNumber(const pugi::xml_node& value) {
     const char* text = value.child_value();
@@ -139,7 +143,21 @@ bool ParticleConfig::parse(const std::string& xml) {
         if (setter != setters.end()) setter->second(value);
     }
     c.maxParticles = std::clamp(c.maxParticles, 0, kMaxParticlesPerSystem);
-    c.emissionRate = rate;
+    // Numbers far outside what any effect uses are clamped, so a bad file cannot stall a frame
+    // or overflow the arithmetic.
+    c.emissionRate = std::min(rate, kMaxEmissionRate);
+    c.duration = std::min(c.duration, kMaxSeconds);
+    c.life = std::clamp(c.life, 0.f, kMaxSeconds);
+    c.lifeVariance = std::clamp(c.lifeVariance, -kMaxSeconds, kMaxSeconds);
+    for (float* size : {&c.startSize, &c.startSizeVariance, &c.finishSize, &c.finishSizeVariance})
+        *size = std::clamp(*size, -kMaxMagnitude, kMaxMagnitude);
+    for (float* value : {&c.speed, &c.speedVariance, &c.gravity.x, &c.gravity.y, &c.radialAccel,
+                         &c.radialAccelVariance, &c.tangentialAccel, &c.tangentialAccelVariance,
+                         &c.positionVariance.x, &c.positionVariance.y, &c.maxRadius, &c.maxRadiusVariance,
+                         &c.minRadius, &c.minRadiusVariance, &c.rotatePerSecond, &c.rotatePerSecondVariance,
+                         &c.angle, &c.angleVariance, &c.rotationStart, &c.rotationStartVariance, &c.rotationEnd,
+                         &c.rotationEndVariance})
+        *value = std::clamp(*value, -kMaxMagnitude, kMaxMagnitude);
     c.blend = {isBlendFactor(blendSource) ? unsigned(blendSource) : 0x302u,
                isBlendFactor(blendDestination) ? unsigned(blendDestination) : 0x303u};
     *this = c;
@@ -275,11 +293,12 @@ void ParticleSystem::update(float dt) {
     if (active_) {
         const float rate = config_.effectiveEmissionRate();
         if (rate > 0) {
-            emitCounter_ += rate * dt;
-            while (emitCounter_ >= 1.f) {
-                emitCounter_ -= 1.f;
-                emitParticle();
-            }
+            // At most a full system's worth per update: any rate, however large, ends the loop.
+            emitCounter_ = std::min(emitCounter_ + rate * dt, float(config_.maxParticles) + 1.f);
+            const int due = int(emitCounter_);
+            emitCounter_ -= float(due);
+            const int room = config_.maxParticles - int(particles_.size());
+            for (int i = 0; i < std::min(due, room); ++i) emitParticle();
         }
         elapsed_ += dt;
         if (config_.duration >= 0 && elapsed_ >= config_.duration) stopSystem();

@@ -39,7 +39,12 @@ Sprite* Sprite::createWithFullPath(const std::string& path) {
 }
 
 void Sprite::setTexture(const std::string& fileName) {
-    setTexture(fileName.empty() ? nullptr : TextureCache::getInstance()->addImage(fileName));
+    TextureCache* cache = TextureCache::getInstance();
+    Texture2D* texture = fileName.empty() ? nullptr : cache->addImage(fileName);
+    // A named picture that cannot be loaded still shows (and can be tapped) as a placeholder,
+    // so one lost file never leaves a craft that cannot be finished.
+    if (!texture && !fileName.empty()) texture = cache->placeholder();
+    setTexture(texture);
     fileName_ = fileName;
 }
 

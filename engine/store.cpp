@@ -1,6 +1,7 @@
 #include "engine/store.h"
 
 #include "engine/files.h"
+#include "engine/json_limits.h"
 #include "engine/log.h"
 
 #include <charconv>
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sys/stat.h>
 
 namespace engine {
@@ -34,6 +36,9 @@ std::optional<int> jsonInt(const nlohmann::json& value) {
     if (i < INT_MIN || i > INT_MAX) return std::nullopt;
     return static_cast<int>(i);
 }
+
+// The real file is a few hundred bytes; anything this large is not ours.
+constexpr off_t kMaxStoreBytes = 1 << 20;
 
 bool pathExists(const std::string& path) {
     struct stat st {};
@@ -74,19 +79,32 @@ void UserDefault::load() {
     loaded_ = true;
     values_.clear();
     dirty_ = false;
+    readFailed_ = false;
     std::string path = filePath();
-    if (!pathExists(path)) return; // first run
+    removeStaleTemporaries(path);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return; // first run
+    if (S_ISREG(st.st_mode) && st.st_size > kMaxStoreBytes) {
+        moveAside(path, "too large to be a settings file");
+        return;
+    }
 
     auto bytes = FileUtils::getInstance()->readFileAtPath(path);
     if (!bytes) {
-        moveAside(path, "unreadable");
+        // Not corrupt, only unreadable now (permissions, an I/O error): keep it untouched and
+        // play with the defaults, without writing over it.
+        readFailed_ = true;
+        std::fprintf(stderr, "papercraft: cannot read %s; playing with default settings, which will not be saved\n",
+                     path.c_str());
         return;
     }
-    nlohmann::json doc = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
+    std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    std::optional<nlohmann::json> parsed = parseJsonBounded(text);
+    if (!parsed || !parsed->is_object()) {
         moveAside(path, "not a JSON object");
         return;
     }
+    const nlohmann::json& doc = *parsed;
     for (const auto& [key, value] : doc.items()) {
         if (value.is_boolean()) {
             values_[key] = value.get<bool>();
@@ -96,10 +114,25 @@ void UserDefault::load() {
             else
                 values_[key] = static_cast<float>(value.get<double>());
         } else if (value.is_number_float()) {
-            values_[key] = static_cast<float>(value.get<double>());
+            float f = static_cast<float>(value.get<double>());
+            if (std::isfinite(f)) values_[key] = f;
+            else logWarning("store: ignoring key \"%s\": %g is out of range", key.c_str(), value.get<double>());
         } else {
             logWarning("store: ignoring key \"%s\" of unsupported type %s", key.c_str(), value.type_name());
         }
+    }
+}
+
+void UserDefault::removeStaleTemporaries(const std::string& path) {
+    // Temporaries of our own naming (settings.json.tmp-XXXXXX) left by a write that was killed.
+    std::filesystem::path file(path);
+    std::string prefix = file.filename().string() + ".tmp-";
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(file.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
+            it->is_regular_file(ec) && !it->is_symlink(ec))
+            std::filesystem::remove(it->path(), ec);
     }
 }
 
@@ -108,6 +141,7 @@ void UserDefault::resetForTests(const std::string& writableDir) {
     directory_ = writableDir;
     loaded_ = false;
     dirty_ = false;
+    readFailed_ = false;
     generation_ = 0;
     failedGeneration_ = UINT64_MAX;
 }
@@ -193,6 +227,7 @@ nlohmann::json UserDefault::toJson() {
 bool UserDefault::flush() {
     ensureLoaded();
     if (!dirty_) return true;
+    if (readFailed_) return false; // never write over a file that could not be read
     std::string text = toJson().dump(2) + "\n";
     std::vector<uint8_t> bytes(text.begin(), text.end());
     uint64_t writing = generation_;

@@ -62,11 +62,13 @@ class UserDefault {
     }
     void setValue(const std::string& key, Value value);
     void moveAside(const std::string& path, const char* reason);
+    static void removeStaleTemporaries(const std::string& path);
 
     std::map<std::string, Value> values_;
     std::string directory_; // empty: FileUtils' writable directory
     bool loaded_ = false;
     bool dirty_ = false;
+    bool readFailed_ = false; // the file exists but could not be read: it is never written
     // Change counter; persistIfDirty skips a retry until it moves past a failed attempt.
     uint64_t generation_ = 0;
     uint64_t failedGeneration_ = UINT64_MAX;

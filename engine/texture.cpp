@@ -1,5 +1,7 @@
 #include "engine/texture.h"
 
+#include <cstdlib>
+
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/platform/gl.h"
@@ -116,7 +118,7 @@ Texture2D* TextureCache::addImage(const std::string& name) {
     }
     std::string fullPath = FileUtils::getInstance()->fullPathForFilename(name);
     if (fullPath.empty()) {
-        logWarning("TextureCache: missing picture %s", name.c_str());
+        logOnce("TextureCache:missing:" + name, LogLevel::Warning, "TextureCache: missing picture %s", name.c_str());
         return nullptr;
     }
     Ref<Texture2D> texture = load(fullPath, name);
@@ -150,6 +152,30 @@ void TextureCache::removeUnusedTextures() {
 
 void TextureCache::removeAllTextures() {
     textures_.clear();
+    placeholder_ = nullptr;
+}
+
+Texture2D* TextureCache::placeholder() {
+    if (placeholder_) return placeholder_.get();
+    // Grey card with a thick magenta border and a diagonal cross, opaque, at scale 1.
+    constexpr int kSide = 96, kBorder = 6;
+    std::vector<uint8_t> rgba(size_t(kSide) * kSide * 4);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            bool edge = x < kBorder || y < kBorder || x >= kSide - kBorder || y >= kSide - kBorder;
+            bool cross = std::abs(x - y) < 3 || std::abs(x + y - (kSide - 1)) < 3;
+            uint8_t* p = &rgba[(size_t(y) * kSide + x) * 4];
+            if (edge || cross) {
+                p[0] = 214, p[1] = 36, p[2] = 160;
+            } else {
+                p[0] = 228, p[1] = 228, p[2] = 228;
+            }
+            p[3] = 255;
+        }
+    Ref<Texture2D> texture = makeRef<Texture2D>();
+    if (!texture->initWithPremultipliedData(kSide, kSide, rgba.data(), 1.0f)) return nullptr;
+    placeholder_ = texture;
+    return placeholder_.get();
 }
 
 void TextureCache::removeTextureForKey(const std::string& name) {

@@ -74,12 +74,16 @@ class TextureCache {
     void removeAllTextures();
     void removeTextureForKey(const std::string& name);
     size_t cachedTextureCount() const { return textures_.size(); }
+    // What a sprite shows for a picture that is missing or broken: a 96 x 96 point card, dashed
+    // and clearly not part of the craft, so the piece can still be seen and tapped.
+    Texture2D* placeholder();
 
   private:
     TextureCache() = default;
     Ref<Texture2D> load(const std::string& fullPath, const std::string& nameForLog);
 
     std::unordered_map<std::string, Ref<Texture2D>> textures_;
+    Ref<Texture2D> placeholder_;
 };
 
 } // namespace engine

@@ -254,6 +254,39 @@ TEST_F(AutomationTest, ScriptErrorsStopBeforeAnythingRuns) {
     }
     EXPECT_FALSE(fs::exists(dir / "state.json"));
     EXPECT_FALSE(fs::exists(dir / "b.json"));
+
+    // Hostile lines: too deep for a parser's stack, a NUL that would hide a command, drags too
+    // long to be gestures (whose points would overflow a cast or fill the memory).
+    const Case hostile[] = {
+        {"", "t.jsonl:1: nested deeper than"},
+        {"", "t.jsonl:1: a NUL byte in the line"},
+        {"{\"drag\": [[0, 0], [2e9, 0]]}", "t.jsonl:1: drag: a point target must lie within"},
+        {"{\"drag\": [[0, 0], [4000, 0], [0, 0]]}", "t.jsonl:1: drag: a drag may be at most"},
+    };
+    std::string deep = "{\"expect\": {\"setting\": \"a\", \"equals\": " + std::string(100000, '[') + "}}";
+    std::string nul = std::string("{\"wait\": 0}") + '\0' + "{\"tap\": \"x\"}";
+    for (const Case& c : hostile) {
+        std::string script = c.script[0] ? c.script : (&c == &hostile[0] ? deep : nul);
+        ScriptResult r = run(script);
+        EXPECT_EQ(r.status, Status::kUnreadable);
+        EXPECT_EQ(r.message.rfind(c.prefix, 0), 0u) << r.message;
+    }
+}
+
+TEST_F(AutomationTest, NoWriteGoesThroughASymbolicLinkInTheOutputFolder) {
+    start(1136, 640);
+    fs::create_directories(dir / "out");
+    fs::path elsewhere = dir / "elsewhere";
+    fs::create_directories(elsewhere);
+    fs::create_directory_symlink(elsewhere, dir / "out" / "link");
+    fs::create_symlink(elsewhere / "target.json", dir / "out" / "file.json");
+    for (const char* name : {"link/state.json", "file.json"}) {
+        SCOPED_TRACE(name);
+        ScriptResult r = run(std::string("{\"dump\": \"") + name + "\"}");
+        EXPECT_EQ(r.status, Status::kFailure);
+        EXPECT_NE(r.message.find("symbolic link"), std::string::npos) << r.message;
+    }
+    EXPECT_TRUE(fs::is_empty(elsewhere));
 }
 
 TEST_F(AutomationTest, MissingAndAmbiguousTargetsFailWithTheLine) {

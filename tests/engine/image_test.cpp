@@ -137,6 +137,21 @@ TEST(ImageTest, OversizedPicturesAreRefusedFromTheirHeader) {
     EXPECT_TRUE(engine::decodeJPEG(wideJpeg.data(), wideJpeg.size()).empty());
 }
 
+TEST(ImageTest, AFileTooSmallForTheSizeItClaimsIsRefusedWhilePackedPicturesDecode) {
+    // Headers that claim the largest accepted size over a few bytes of data.
+    std::vector<uint8_t> png = pngClaimingSize(8192, 8192);
+    EXPECT_TRUE(engine::decodePNG(png.data(), png.size()).empty());
+    std::vector<uint8_t> jpeg = encodeJpeg(8192, 16, 9, 9, 9);
+    jpeg.resize(jpeg.size() / 4);
+    EXPECT_TRUE(engine::decodeJPEG(jpeg.data(), jpeg.size()).empty());
+    // Flat pictures pack tightly and still decode.
+    std::vector<uint8_t> flat(size_t(2048) * 2048 * 4, 200);
+    std::vector<uint8_t> packed = engine::encodePNG(2048, 2048, flat.data(), false);
+    EXPECT_EQ(engine::decodePNG(packed.data(), packed.size()).width, 2048) << packed.size() << " bytes";
+    std::vector<uint8_t> flatJpeg = encodeJpeg(2048, 2048, 200, 200, 200);
+    EXPECT_EQ(engine::decodeJPEG(flatJpeg.data(), flatJpeg.size()).width, 2048) << flatJpeg.size() << " bytes";
+}
+
 TEST(ImageTest, SavePngWritesACompleteFileOrFails) {
     const uint8_t pixel[4] = {9, 8, 7, 255};
     const std::string path = (std::filesystem::temp_directory_path() / "papercraft-image-test.png").string();
@@ -177,7 +192,7 @@ TEST_F(TextureCacheTest, LoadsOncePurgesOnlyUnusedAndKeepsNodesTextures) {
     EXPECT_EQ(cache->addImage("missing.png"), nullptr);
 }
 
-TEST_F(TextureCacheTest, BrokenFilesGiveEmptySpritesNotCrashes) {
+TEST_F(TextureCacheTest, BrokenFilesShowThePlaceholderNotCrashes) {
     std::vector<uint8_t> jpeg = encodeJpeg(32, 32, 1, 2, 3);
     writeBytes("cut.jpg", {jpeg.begin(), jpeg.begin() + long(jpeg.size() / 3)});
     writeBytes("huge.png", pngClaimingSize(20000, 20000));
@@ -186,8 +201,8 @@ TEST_F(TextureCacheTest, BrokenFilesGiveEmptySpritesNotCrashes) {
         SCOPED_TRACE(name);
         engine::Sprite* sprite = engine::Sprite::create(name);
         ASSERT_NE(sprite, nullptr);
-        EXPECT_EQ(sprite->getTexture(), nullptr);
-        EXPECT_EQ(sprite->getContentSize(), engine::Size(0, 0));
+        EXPECT_EQ(engine::TextureCache::getInstance()->addImage(name), nullptr);
+        EXPECT_EQ(sprite->getTexture(), engine::TextureCache::getInstance()->placeholder());
     }
 }
 

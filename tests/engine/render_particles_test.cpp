@@ -227,3 +227,27 @@ TEST_F(ParticleTest, AnimateShowsEachFrameAtItsBoundary) {
 }
 
 } // namespace
+
+namespace {
+
+// A bad file cannot stall a frame: huge numbers are clamped when read, and one update emits at
+// most a full system's worth, however large the rate.
+TEST_F(ParticleTest, HugeNumbersInAPlistAreBoundedAndAnUpdateStaysShort) {
+    std::string hostile = kBurstPlist;
+    hostile.replace(hostile.find("<real>100</real>"), 16, "<real>2e9</real>");
+    hostile.replace(hostile.find("<real>0.5</real>"), 16, "<real>1e30</real>");
+    ParticleConfig config;
+    ASSERT_TRUE(config.parse(hostile));
+    EXPECT_LE(config.emissionRate, 1e5f);
+    EXPECT_LE(config.life, 3600.f);
+    ParticleSystem* system = ParticleSystem::createWithConfig(config);
+    ASSERT_NE(system, nullptr);
+    system->setDuration(-1);
+    for (int i = 0; i < 120; ++i) {
+        system->update(1.f / 60);
+        ASSERT_LE(system->getParticleCount(), size_t(config.maxParticles));
+    }
+    EXPECT_EQ(system->getParticleCount(), size_t(config.maxParticles));
+}
+
+} // namespace

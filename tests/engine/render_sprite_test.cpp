@@ -106,19 +106,21 @@ TEST_F(SpriteTest, OpacityAndTintBlendPremultiplied) {
     EXPECT_EQ(pixel(drawToTarget(faded, 16, 16), 8, 8), kClear);
 }
 
-TEST_F(SpriteTest, MissingOrBrokenPicturesGiveAnEmptySprite) {
+TEST_F(SpriteTest, MissingOrBrokenPicturesShowAPlaceholderThatCanBeTapped) {
     writeBytes("not-a-picture.png", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 1, 2, 3, 4, 5});
     for (const char* name : {"does-not-exist.png", "not-a-picture.png"}) {
         SCOPED_TRACE(name);
         Sprite* sprite = Sprite::create(name);
         ASSERT_NE(sprite, nullptr);
-        EXPECT_EQ(sprite->getTexture(), nullptr);
-        EXPECT_EQ(sprite->getContentSize(), engine::Size(0, 0));
+        EXPECT_NE(sprite->getTexture(), nullptr);
+        EXPECT_EQ(sprite->getContentSize(), engine::Size(96, 96)) << "big enough for a finger";
+        EXPECT_EQ(sprite->pictureName(), name);
         sprite->setPosition(32, 32);
-        sprite->setScale(10);
         engine::RenderTexture* rt = drawToTarget(sprite);
-        EXPECT_EQ(pixel(rt, 32, 32), kClear);
+        EXPECT_EQ(pixel(rt, 32, 32).a, 255) << "it is drawn";
     }
+    // A sprite made without a picture stays empty.
+    EXPECT_EQ(Sprite::create("")->getContentSize(), engine::Size(0, 0));
 }
 
 TEST_F(SpriteTest, ChangingThePictureChangesTheContentSize) {

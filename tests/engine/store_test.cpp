@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -186,6 +187,116 @@ TEST_F(StoreTest, SetJsonValueStoresByJsonTypeAndFlushes) {
     nlohmann::json dump = store->toJson();
     EXPECT_EQ(dump, nlohmann::json::parse(R"({"levelNum4": 1, "issoundoff": true, "volume": 0.25})"));
     EXPECT_TRUE(dump["levelNum4"].is_number_integer());
+}
+
+} // namespace
+
+namespace {
+
+// Files that are too big, too deep or out of range are corrupt: kept aside, a fresh start, and
+// every later write is valid JSON.
+TEST_F(StoreTest, HostileFilesAreKeptAsideOrCleanedAndTheStoreStaysValid) {
+    struct Case {
+        const char* what;
+        std::string content;
+        bool keptAside;
+        std::vector<std::string> keys;
+    };
+    const Case cases[] = {
+        {"over the size cap", std::string(2 << 20, '['), true, {}},
+        {"nested past the depth cap", std::string(100, '[') + std::string(100, ']'), true, {}},
+        {"deep but in a string", R"({"levelNum0": 1, "note": ")" + std::string(500, '[') + "\"}", false, {"levelNum0"}},
+        {"out-of-range numbers", R"({"levelNum1": 1e300, "Complete0": [1], "levelNum0": "yes", "levelNum2": 1})", false,
+         {"levelNum2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& entry : fs::directory_iterator(dir.path)) fs::remove(entry.path());
+        std::ofstream(file(), std::ios::binary) << c.content;
+        restart();
+        EXPECT_EQ(store->keys(), c.keys);
+        EXPECT_EQ(fs::exists(dir.path / "settings.json.corrupt-1"), c.keptAside);
+        store->setIntegerForKey("levelNum3", 1);
+        ASSERT_TRUE(store->flush());
+        nlohmann::json written = nlohmann::json::parse(readText(file()), nullptr, false);
+        ASSERT_TRUE(written.is_object()) << readText(file());
+        for (const auto& [key, value] : written.items()) EXPECT_FALSE(value.is_null()) << key;
+    }
+}
+
+TEST_F(StoreTest, AnUnreadableFileIsLeftAloneAndNeverOverwritten) {
+    // Something that exists but cannot be read as a file (as an EACCES or EIO would): not
+    // corrupt, so not moved aside, and never written over.
+    fs::create_directory(file());
+    std::ofstream(file() / "inside") << "kept";
+    restart();
+    EXPECT_TRUE(store->keys().empty());
+    store->setIntegerForKey("levelNum0", 1);
+    EXPECT_FALSE(store->flush()) << "not written over";
+    EXPECT_EQ(readText(file() / "inside"), "kept");
+    EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"settings.json"}) << "nothing moved aside";
+}
+
+TEST_F(StoreTest, StaleTemporariesOfOurOwnNamingAreRemovedAtStart) {
+    for (const char* name : {"settings.json.tmp-Ab12Cd", "settings.json.tmp-zzzzzz", "settings.json.tmp-keep-me",
+                             "other.tmp-Ab12Cd"})
+        std::ofstream(dir.path / name) << "x";
+    restart();
+    store->hasKey("x"); // loads
+    EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"other.tmp-Ab12Cd", "settings.json.tmp-keep-me"}));
+}
+
+} // namespace
+
+#include <csignal>
+#include <random>
+#include <sys/wait.h>
+
+namespace {
+
+// A writer killed with SIGKILL at random moments of its settings writes never leaves a torn
+// file, and every value it had flushed is there after the kill.
+TEST_F(StoreTest, AKillDuringWritesNeverTearsTheFileNorLosesAFlushedValue) {
+    std::mt19937 random(20261223);
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        int acknowledged[2];
+        ASSERT_EQ(::pipe(acknowledged), 0);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(acknowledged[0]);
+            UserDefault* writer = UserDefault::getInstance();
+            writer->resetForTests(dir.path.string());
+            int start = writer->getIntegerForKey("counter", 0);
+            for (int i = start + 1;; ++i) {
+                writer->setIntegerForKey("counter", i);
+                writer->setIntegerForKey("levelNum" + std::to_string(i % 10), i);
+                if (!writer->flush()) ::_exit(2);
+                if (::write(acknowledged[1], &i, sizeof i) != sizeof i) ::_exit(3);
+            }
+        }
+        ::close(acknowledged[1]);
+        ::usleep(std::uniform_int_distribution<int>(2000, 30000)(random));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself with " << status;
+        int last = 0, value = 0;
+        while (::read(acknowledged[0], &value, sizeof value) == sizeof value) last = value;
+        ::close(acknowledged[0]);
+
+        if (!fs::exists(file())) {
+            EXPECT_EQ(last, 0) << "a flushed file is gone";
+            continue;
+        }
+        nlohmann::json written = nlohmann::json::parse(readText(file()), nullptr, false);
+        ASSERT_TRUE(written.is_object()) << "torn: " << readText(file());
+        EXPECT_GE(written.value("counter", 0), last) << "a flushed value was lost";
+        restart();
+        EXPECT_GE(store->getIntegerForKey("counter"), last);
+    }
+    for (const auto& name : listDir(dir.path)) EXPECT_EQ(name.rfind("settings.json.corrupt", 0), std::string::npos);
 }
 
 } // namespace

@@ -502,16 +502,17 @@ TEST_F(WidgetsDrawTest, ListClipsChildrenAndBarsAndButtonsDrawTheirPicture) {
     EXPECT_FLOAT_EQ(bar->getPercent(), 100);
     EXPECT_EQ(pixel(drawToTarget(bar, 32, 32), 18, 10), kRed);
 
-    // A button coloured black draws its picture black; a missing picture draws nothing.
+    // A button coloured black draws its picture black; a missing picture shows the placeholder.
     Button* button = Button::create("red.png");
     EXPECT_EQ(button->getContentSize(), Size(20, 20));
     EXPECT_EQ(button->pictureName(), "red.png");
     button->setPosition(16, 16);
     button->setColor(engine::Color3B::black());
     EXPECT_EQ(pixel(drawToTarget(button, 32, 32), 16, 16), (gfxtest::Rgba{0, 0, 0, 255}));
-    Button* empty = Button::create("missing.png");
-    EXPECT_EQ(empty->getContentSize(), Size(0, 0));
-    EXPECT_EQ(pixel(drawToTarget(empty, 32, 32), 16, 16), kClear);
+    Button* missing = Button::create("missing.png");
+    EXPECT_EQ(missing->getContentSize(), Size(96, 96)) << "still a target for a finger";
+    missing->setPosition(16, 16);
+    EXPECT_EQ(pixel(drawToTarget(missing, 32, 32), 16, 16).a, 255);
 }
 
 } // namespace

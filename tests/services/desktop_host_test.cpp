@@ -247,6 +247,12 @@ TEST_F(HostTest, UnknownAdNamesFail) {
                                         "d": {"unit": "v", "format": "rewarded"}})");
     EXPECT_EQ(units.size(), 2u);
     EXPECT_TRUE(TestAds::parseUnits("not json").empty());
+    // Wrong types give a warning and the member's default, never an abort.
+    auto typed = TestAds::parseUnits(R"({"x": {"format": 5, "unit": "u"}, "y": {"format": "banner", "unit": "u",
+                                        "position": 3}, "z": {"format": "banner", "unit": ["u"]}})");
+    ASSERT_EQ(typed.size(), 1u);
+    EXPECT_FALSE(typed["y"].bottom);
+    EXPECT_TRUE(TestAds::parseUnits(std::string(1000, '[')).empty());
 }
 
 TEST_F(HostTest, RewardedVideoRewardsAtFiveSecondsAndClosesOneSecondLater) {
