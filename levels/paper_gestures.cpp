@@ -279,37 +279,46 @@ void flyIn(Sprite* tool, Vec2 rest, float delay, float seconds, std::function<vo
     else tool->runAction(Sequence::create(DelayTime::create(delay), MoveTo::create(seconds, rest)));
 }
 
-// ---- panel boxes, blinking lines, carried pieces ----
+// ---- tool boxes drawn as sprites on a panel ----
 
 void addPanelBoxes(Node* panel, const PanelBoxesDef& def, std::span<Sprite*> boxes, std::span<Sprite*> icons) {
-    for (size_t n = 1; n < def.boxPositions.size() && n < def.iconPictures.size(); ++n) {
-        Sprite* box = Sprite::create(def.boxPicture);
-        box->setName(indexed(def.boxName, static_cast<int>(n)));
-        box->setPosition(def.boxPositions[n]);
-        box->setOpacity(static_cast<uint8_t>(def.idleOpacity));
-        panel->addChild(box, def.z);
-        Sprite* icon = Sprite::create(def.iconPictures[n]);
-        icon->setName(indexed(def.iconName, static_cast<int>(n)));
+    if (!panel) return;
+    for (size_t n = 1; n < def.positions.size() && n < def.iconPictures.size(); ++n) {
+        int index = static_cast<int>(n);
+        bool live = index == def.liveBox;
+        Sprite* box = addSprite(panel, {def.boxPicture, def.boxName, index, def.positions[n], 1, {0.5f, 0.5f}, true,
+                                        live ? def.liveOpacity : def.spentOpacity});
         Size size = box->getContentSize();
-        icon->setPosition(size.width / 2, size.height / 2);
-        box->addChild(icon, def.z);
+        Sprite* icon = addSprite(box, {def.iconPictures[n], def.iconName, index, {size.width / 2, size.height / 2}, 1});
+        if (live) LevelBase::attentionPulse(icon);
         if (n < boxes.size()) boxes[n] = box;
         if (n < icons.size()) icons[n] = icon;
     }
 }
 
-void makeBoxLive(Sprite* box, Sprite* icon) {
-    if (box) box->setOpacity(255);
-    LevelBase::attentionPulse(icon);
+int panelBoxAt(std::span<Sprite* const> boxes, Vec2 pointInPanel, int liveOpacity) {
+    for (size_t n = 1; n < boxes.size(); ++n) {
+        Sprite* box = boxes[n];
+        if (box && box->isVisible() && box->getOpacity() == liveOpacity && box->getBoundingBox().containsPoint(pointInPanel))
+            return static_cast<int>(n);
+    }
+    return 0;
 }
 
-void takeBox(Sprite* box, Sprite* icon, int takenOpacity) {
+void takePanelBox(Sprite* box, Sprite* icon, int spentOpacity) {
     if (icon) {
         icon->stopAllActions();
         icon->setScale(1.0f);
     }
-    if (box) box->setOpacity(static_cast<uint8_t>(takenOpacity));
+    if (box) box->setOpacity(static_cast<uint8_t>(spentOpacity));
 }
+
+void enablePanelBox(Sprite* box, Sprite* icon, int liveOpacity) {
+    if (box) box->setOpacity(static_cast<uint8_t>(liveOpacity));
+    LevelBase::attentionPulse(icon);
+}
+
+// ---- blinking fold lines and carried pieces ----
 
 namespace {
 constexpr float kBlinkPause = 0.2f, kBlinkTime = 2.0f;

@@ -201,27 +201,32 @@ void takeTool(engine::Button* button);
 // then `arrived` runs (the level's hint).
 void flyIn(engine::Sprite* tool, engine::Vec2 rest, float delay, float seconds, std::function<void()> arrived = {});
 
-// ---- panel boxes, blinking lines, carried pieces ----
-// (sprite tool boxes on a panel, as levels 1 and 5 to 9 draw their tools)
+// ---- tool boxes drawn as sprites on a panel ----
 
-// Tool boxes drawn as sprites on a panel, each holding its tool's icon at its centre. Boxes are
-// named boxName[n] and icons iconName[n] for n = 1..; both 1-based spans, [0] unused.
+// Levels whose tools are sprites on the panel (no buttons): box n is `boxName[n]`, a child of
+// the panel at z 1, holding its icon `iconName[n]` centred at z 1. A box is live at
+// `liveOpacity`, spent at `spentOpacity`; the box `liveBox` starts live with its icon pulsing.
 struct PanelBoxesDef {
     const char* boxName = "toolBoxes";
     const char* iconName = "toolIcons";
     const char* boxPicture = "View1_MainPanelBox.png";
-    std::span<const engine::Vec2> boxPositions{};  // in the panel
-    std::span<const char* const> iconPictures{};
-    int z = 0;
-    int idleOpacity = 254; // a box that is not live
+    std::span<const engine::Vec2> positions{};   // 1-based: [0] unused
+    std::span<const char* const> iconPictures{}; // 1-based: [0] unused
+    int liveBox = 1;
+    int liveOpacity = 255;
+    int spentOpacity = 254;
 };
+// Builds the boxes and their icons; fills the 1-based `boxes` and `icons`.
 void addPanelBoxes(engine::Node* panel, const PanelBoxesDef& def, std::span<engine::Sprite*> boxes,
                    std::span<engine::Sprite*> icons);
-// A box becomes live: opacity 255 and its icon runs the attention pulse.
-void makeBoxLive(engine::Sprite* box, engine::Sprite* icon);
-// A live box is taken: its icon stops pulsing (back to its own size) and the box gets
-// `takenOpacity`.
-void takeBox(engine::Sprite* box, engine::Sprite* icon, int takenOpacity);
+// The live box that holds `pointInPanel` (the touch in the panel's own space), or 0.
+int panelBoxAt(std::span<engine::Sprite* const> boxes, engine::Vec2 pointInPanel, int liveOpacity = 255);
+// The box's tool is taken: its icon stops pulsing and is back at scale 1; the box is spent.
+void takePanelBox(engine::Sprite* box, engine::Sprite* icon, int spentOpacity = 254);
+// The box becomes live and its icon pulses.
+void enablePanelBox(engine::Sprite* box, engine::Sprite* icon, int liveOpacity = 255);
+
+// ---- blinking fold lines and carried pieces ----
 
 // A fold line that blinks until stopped: repeat forever a delay of 0.2 s and a blink of 2 s
 // with 2 blinks.

@@ -102,9 +102,8 @@ bool View8::init() {
 
 void View8::buildNodes() {
     toolPanel->setPosition(kPanelPosition);
-    paper::addPanelBoxes(toolPanel, {.boxPositions = kBoxPositions, .iconPictures = kIconPictures, .idleOpacity = kIdle},
+    paper::addPanelBoxes(toolPanel, {.positions = kBoxPositions, .iconPictures = kIconPictures, .liveBox = kSheets},
                          toolBoxes, toolIcons);
-    paper::makeBoxLive(toolBoxes[kSheets], toolIcons[kSheets]);
     for (int n = kChalk; n <= kGlue; ++n)
         toolSprites[n] = paper::addSprite(this, {.picture = kToolPictures[n], .name = "toolSprites", .index = n,
                                                  .position = kToolRestPoints[n] + kToolWaiting, .z = kToolZ,
@@ -145,9 +144,7 @@ void View8::buildNodes() {
 
 bool View8::touchBegan(Touch*) {
     touchPointInPanel = toolPanel->convertToNodeSpace(convertToWorldSpace(touchPoint));
-    for (int n = 1; n <= kToolCount; ++n)
-        if (toolBoxes[n]->getOpacity() == kLive && toolBoxes[n]->getBoundingBox().containsPoint(touchPointInPanel))
-            pickTool(n);
+    if (int n = paper::panelBoxAt(toolBoxes, touchPointInPanel)) pickTool(n);
 
     int k = paperIndex;
     Sprite* sheet = papers[k];
@@ -248,11 +245,11 @@ void View8::touchEnded(Touch*) {
 
 // ---- panel ----
 
-void View8::makeToolLive(int n) { paper::makeBoxLive(toolBoxes[n], toolIcons[n]); }
+void View8::makeToolLive(int n) { paper::enablePanelBox(toolBoxes[n], toolIcons[n]); }
 
 void View8::pickTool(int n) {
     TapSound();
-    paper::takeBox(toolBoxes[n], toolIcons[n], kIdle);
+    paper::takePanelBox(toolBoxes[n], toolIcons[n], kIdle);
     hintHelper->hideHint();
     if (n == kSheets) {
         takeSheet();
