@@ -5,13 +5,13 @@ BUILD ?= build$(if $(SANITIZE),-$(subst $(comma),-,$(SANITIZE)))
 JOBS ?= $(shell nproc)
 comma := ,
 
-.PHONY: deps configure build play test bench fuzz monkey clean
+.PHONY: deps configure build play test bench fuzz monkey release-check format format-check clean
 
 deps:
 	@bash tools/install-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DSANITIZE=$(SANITIZE) > /dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DSANITIZE=$(SANITIZE) -DPAPERCRAFT_WERROR=ON > /dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -23,8 +23,9 @@ play: build
 SANITIZER_ENV := LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
+# Tests run side by side: each software-GL process draws on two threads, not one per core.
 test: build
-	cd $(BUILD) && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy $(if $(SANITIZE),$(SANITIZER_ENV)) \
+	cd $(BUILD) && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LP_NUM_THREADS=2 $(if $(SANITIZE),$(SANITIZER_ENV)) \
 		ctest --output-on-failure -j $(JOBS)
 
 # The libFuzzer targets (clang, ASan+UBSan) run FUZZ_SECONDS each on their seed corpora.
@@ -46,6 +47,22 @@ monkey: build
 
 bench: build
 	SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./$(BUILD)/bench_render
+
+# Release builds of the code with warnings as errors, with GCC and with clang, as packagers build.
+CODE_TARGETS := papercraft test_app test_assets test_engine test_levels test_playthrough test_screens test_services
+release-check: deps
+	@cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DPAPERCRAFT_WERROR=ON > /dev/null
+	@cmake --build build-release -j $(JOBS) --target $(CODE_TARGETS)
+	@CC=clang CXX=clang++ cmake -S . -B build-release-clang -DCMAKE_BUILD_TYPE=Release -DPAPERCRAFT_WERROR=ON > /dev/null
+	@cmake --build build-release-clang -j $(JOBS) --target $(CODE_TARGETS)
+
+# The code style of .clang-format: `make format` applies it, `make format-check` (CI) fails on a
+# file that differs.
+FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h')
+format: deps
+	clang-format -i $(FORMAT_FILES)
+format-check: deps
+	clang-format --dry-run --Werror $(FORMAT_FILES)
 
 clean:
 	rm -rf build build-*

@@ -165,6 +165,31 @@ bool prepareDataDir(const std::string& dir) {
 
 } // namespace
 
+std::string executableDir() {
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : self.parent_path().string();
+}
+
+std::string findAssetDir(const std::string& requested, const std::string& binaryDir, std::vector<std::string>& looked) {
+    looked.clear();
+    std::vector<std::string> candidates;
+    if (!requested.empty()) {
+        candidates.push_back(requested);
+    } else if (!binaryDir.empty()) {
+        candidates.push_back(binaryDir + "/assets");                       // the build tree
+        candidates.push_back(binaryDir + "/../share/papercraft/assets"); // an installed tree
+    }
+    for (const std::string& candidate : candidates) {
+        std::error_code ec;
+        std::filesystem::path path = std::filesystem::weakly_canonical(candidate, ec);
+        std::string shown = ec ? candidate : path.string();
+        looked.push_back(shown);
+        if (std::filesystem::is_directory(shown, ec)) return shown;
+    }
+    return "";
+}
+
 bool parseFrameSize(const std::string& text, int& width, int& height) {
     const size_t x = text.find('x');
     if (x == std::string::npos) return false;
@@ -191,11 +216,12 @@ std::optional<int> parseCommandLine(int argc, char** argv, DesktopOptions& optio
     std::string size = "1136x640";
     std::string ads = "always";
     int64_t seed = -1;
-    options.assetDir = PAPERCRAFT_ASSET_DIR;
+    options.assetDir.clear(); // empty: found next to the binary (see findAssetDir)
     cli.add_flag("--headless", options.headless, "No window and no sound device; rendering still happens");
     cli.add_option("--size", size, "Screen size in pixels, WxH (default 1136x640)");
     cli.add_option("--data-dir", options.dataDir, "Writable directory (created if missing)");
-    cli.add_option("--assets", options.assetDir, "Folder of the built assets")->capture_default_str();
+    cli.add_option("--assets", options.assetDir,
+                   "Folder of the built assets (default: assets/ beside the binary, or ../share/papercraft/assets)");
     cli.add_option("--seed", seed, "Seed of the shared random generator (default: from the clock)")
         ->check(CLI::Range(int64_t{0}, int64_t{UINT32_MAX}));
     cli.add_option("--ads", ads, "Test-ads mode")->check(CLI::IsMember({"always", "never", "flaky", "off"}));
@@ -249,11 +275,15 @@ int runDesktop(const DesktopOptions& options) {
         std::fprintf(stderr, "papercraft: cannot read the script %s\n", options.scriptFile.c_str());
         return kExitScriptUnreadable;
     }
-    std::error_code ec;
-    if (!std::filesystem::is_directory(options.assetDir, ec))
-        engine::logWarning("papercraft: asset folder %s not found; pictures and sounds will be missing",
-                           options.assetDir.c_str());
-    engine::FileUtils::getInstance()->setAssetRoot(options.assetDir);
+    std::vector<std::string> looked;
+    std::string assetDir = findAssetDir(options.assetDir, executableDir(), looked);
+    if (assetDir.empty()) {
+        std::string places;
+        for (const std::string& place : looked) places += (places.empty() ? "" : ", ") + place;
+        std::fprintf(stderr, "papercraft: no asset folder found (looked in %s); pass --assets DIR\n", places.c_str());
+        return kExitFailure;
+    }
+    engine::FileUtils::getInstance()->setAssetRoot(assetDir);
     if (options.seed) engine::setRandomSeed(*options.seed);
     engine::AudioEngine::getInstance()->setHeadless(options.headless);
 

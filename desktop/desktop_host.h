@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
 class GLView;
@@ -40,6 +41,13 @@ struct DesktopOptions {
     std::string outDir = ".";
     bool fullscreen = false;
 };
+
+// The folder of the running binary ("" when it cannot be told).
+std::string executableDir();
+// The asset folder: `requested` when given, else assets/ beside the binary (a build tree), else
+// ../share/papercraft/assets from it (an installed tree). "" when none is a folder; `looked`
+// lists the places tried.
+std::string findAssetDir(const std::string& requested, const std::string& binaryDir, std::vector<std::string>& looked);
 
 // Parses "WxH" with two whole numbers from 1 to kMaxFrameSide; false for anything else.
 bool parseFrameSize(const std::string& text, int& width, int& height);

@@ -37,7 +37,7 @@ std::string friendlyPath(const std::string& path) {
     if (home && *home) {
         std::string h = home;
         if (path.size() > h.size() && path.compare(0, h.size(), h) == 0 && path[h.size()] == '/')
-            return "~" + path.substr(h.size());
+            return std::string("~").append(path, h.size());
     }
     return path;
 }

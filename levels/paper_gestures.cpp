@@ -5,6 +5,7 @@
 #include "services/feedback.h"
 
 #include <cstdio>
+#include <vector>
 
 using namespace engine;
 
@@ -82,6 +83,15 @@ bool SwipeArm::fire(Vec2 now, Swipe direction, float threshold) {
     return true;
 }
 
+namespace {
+Sequence* turnThen(const Turn& turn, std::initializer_list<FiniteTimeAction*> then) {
+    std::vector<FiniteTimeAction*> steps{DelayTime::create(turn.delay),
+                                         RotateTo::createWithTurns(turn.seconds, turn.angleX, turn.angleY)};
+    steps.insert(steps.end(), then.begin(), then.end());
+    return Sequence::create(steps);
+}
+} // namespace
+
 void runTurn(Node* node, const Turn& turn, std::function<void()> done) {
     if (!node) return;
     if (done)
@@ -93,12 +103,26 @@ void runTurn(Node* node, const Turn& turn, std::function<void()> done) {
                                          RotateTo::createWithTurns(turn.seconds, turn.angleX, turn.angleY)));
 }
 
-void foldOver(Node* node, HintHelper* hint, int stateOpacity, const Turn& turn, std::function<void()> done) {
-    if (!node) return;
+namespace {
+// What every fold does before its turn: the sound, the hint hidden, the state marked.
+void startFold(Node* node, HintHelper* hint, int stateOpacity) {
     playEffect(kFoldSound);
     if (hint) hint->hideHint();
     if (stateOpacity > 0) node->setOpacity(static_cast<uint8_t>(stateOpacity));
+}
+} // namespace
+
+void foldOver(Node* node, HintHelper* hint, int stateOpacity, const Turn& turn, std::function<void()> done) {
+    if (!node) return;
+    startFold(node, hint, stateOpacity);
     runTurn(node, turn, std::move(done));
+}
+
+void foldOverThen(Node* node, HintHelper* hint, int stateOpacity, const Turn& turn,
+                  std::initializer_list<FiniteTimeAction*> then) {
+    if (!node) return;
+    startFold(node, hint, stateOpacity);
+    node->runAction(turnThen(turn, then));
 }
 
 // ---- dots passed in order ----
@@ -153,9 +177,8 @@ void parkDots(DotRow dots, Vec2 where) {
 // ---- glue ----
 
 bool playThrottled(Node* timer, const char* sound, float gap) {
-    if (!timer || timer->getNumberOfRunningActions() != 0) return false;
+    if (!stepEvery(timer, gap)) return false;
     playEffect(sound);
-    timer->runAction(DelayTime::create(gap));
     return true;
 }
 
@@ -348,6 +371,65 @@ void carry(Node* piece, Vec2 finger, Vec2 offset, int z) {
     if (!piece) return;
     piece->setPosition(finger + offset);
     if (piece->getLocalZOrder() != z) piece->setLocalZOrder(z);
+}
+
+} // namespace paper
+
+// ==== closed trails, stepped strokes, panel sprite boxes, spots reset per sheet ====
+
+namespace paper {
+
+LoopMove traceLoop(DotRow dots, Rect probe, int passedOpacity, int untaggedTag, int countedTag,
+                   const std::function<void(int)>& counted) {
+    LoopMove move;
+    move.firstMet = meetFirstDot(dots, probe, passedOpacity);
+    move.counted = nextDot(dots, probe, passedOpacity, untaggedTag, true);
+    if (move.counted == 0) return move;
+    passDot(dots[static_cast<size_t>(move.counted)], countedTag, passedOpacity);
+    if (counted) counted(move.counted);
+    return move;
+}
+
+bool stepEvery(Node* timer, float gap) {
+    if (!timer || timer->getNumberOfRunningActions() != 0) return false;
+    timer->runAction(DelayTime::create(gap));
+    return true;
+}
+
+void addPanelBoxes(Node* panel, const PanelBoxesDef& def, std::span<Sprite*> boxes, std::span<Sprite*> icons) {
+    for (size_t n = 1; n < def.positions.size() && n < def.icons.size(); ++n) {
+        Sprite* box = Sprite::create(def.boxPicture);
+        box->setName(indexed(def.boxName, static_cast<int>(n)));
+        box->setPosition(def.positions[n]);
+        box->setOpacity(static_cast<uint8_t>(def.waitingOpacity));
+        panel->addChild(box, 0);
+        Sprite* icon = Sprite::create(def.icons[n]);
+        icon->setName(indexed(def.iconName, static_cast<int>(n)));
+        Size boxSize = box->getContentSize();
+        icon->setPosition(boxSize.width / 2, boxSize.height / 2);
+        box->addChild(icon, 0);
+        if (n < boxes.size()) boxes[n] = box;
+        if (n < icons.size()) icons[n] = icon;
+    }
+}
+
+void makeBoxLive(Sprite* box, Sprite* icon, int liveOpacity) {
+    if (box) box->setOpacity(static_cast<uint8_t>(liveOpacity));
+    LevelBase::attentionPulse(icon);
+}
+
+void takeBox(Sprite* box, Sprite* icon, int takenOpacity) {
+    if (icon) icon->stopAllActions();
+    if (box) box->setOpacity(static_cast<uint8_t>(takenOpacity));
+}
+
+bool boxTouched(const Sprite* box, Vec2 pointInPanel, int liveOpacity) {
+    return box && box->getOpacity() == liveOpacity && box->getBoundingBox().containsPoint(pointInPanel);
+}
+
+void resetSpots(DotRow spots, int opacity) {
+    for (size_t k = 1; k < spots.size(); ++k)
+        if (spots[k]) spots[k]->setOpacity(static_cast<uint8_t>(opacity));
 }
 
 } // namespace paper

@@ -97,6 +97,10 @@ void foldOver(engine::Node* node, HintHelper* hint, int stateOpacity, const Turn
               std::function<void()> done = {});
 // Only the turn (no sound, no hint, no state), for sheets that turn with another.
 void runTurn(engine::Node* node, const Turn& turn, std::function<void()> done = {});
+// The fold with more in the turn's own sequence after it (a hide, a pause, a call-back), so the
+// fold stays one action on the node and the tail keeps the turn's timing to the frame.
+void foldOverThen(engine::Node* node, HintHelper* hint, int stateOpacity, const Turn& turn,
+                  std::initializer_list<engine::FiniteTimeAction*> then);
 
 // The sound a fold makes.
 inline constexpr const char* kFoldSound = "PaperFlip.mp3";
@@ -240,5 +244,51 @@ void stopBlinking(engine::Node* line);
 bool cornerSquaresMeet(const engine::Node* carried, const engine::Node* target, float side);
 // A piece follows the finger held `offset` from it, drawn above the rest at z.
 void carry(engine::Node* piece, engine::Vec2 finger, engine::Vec2 offset, int z);
+
+} // namespace paper
+
+// ==== closed trails, stepped strokes, panel sprite boxes, spots reset per sheet ====
+
+namespace paper {
+
+// One move of a tool round a closed trail of dots (a circle cut back to where it began).
+// Dot 1 is met on its own first, whenever the probe is on it (marked `passedOpacity`), so the
+// closing test that follows still sees it; then at most one dot counts: the next in order from
+// dot 2 on, or dot 1 again once every dot is passed. A counted dot gets `countedTag` and
+// `passedOpacity`, and `counted` runs with its number before the move returns.
+struct LoopMove {
+    bool firstMet = false; // the probe was on dot 1
+    int counted = 0;       // the dot that counted (1 is the close), or 0
+};
+LoopMove traceLoop(DotRow dots, engine::Rect probe, int passedOpacity, int untaggedTag, int countedTag,
+                   const std::function<void(int)>& counted = {});
+
+// An interval stepper on a node's running actions: true at most once per `gap` seconds. When
+// `timer` runs no action it starts a bare delay of `gap` on it and answers true. A roll that
+// advances one frame per stroke uses it, and so does a repeating sound (playThrottled).
+bool stepEvery(engine::Node* timer, float gap);
+
+// Tool boxes drawn as sprites on the level's panel (levels that test their tools in touch
+// began rather than through buttons): one box per tool with its icon centred in it.
+struct PanelBoxesDef {
+    const char* boxPicture = "View1_MainPanelBox.png";
+    const char* boxName = "toolBoxes";
+    const char* iconName = "toolIcons";
+    std::span<const engine::Vec2> positions{};  // 1-based, in the panel
+    std::span<const char* const> icons{};       // 1-based
+    int waitingOpacity = 254;                   // a box not live yet
+};
+// Builds the boxes on `panel` (z 0) with their icons; fills the 1-based `boxes` and `icons`.
+void addPanelBoxes(engine::Node* panel, const PanelBoxesDef& def, std::span<engine::Sprite*> boxes,
+                   std::span<engine::Sprite*> icons);
+// A box becomes live: opacity `liveOpacity`, its icon runs the attention pulse.
+void makeBoxLive(engine::Sprite* box, engine::Sprite* icon, int liveOpacity = 255);
+// A box is taken: the icon's pulse stops and the box shows `takenOpacity`.
+void takeBox(engine::Sprite* box, engine::Sprite* icon, int takenOpacity = 254);
+// True when the box is live and holds the point, given in the panel's own space.
+bool boxTouched(const engine::Sprite* box, engine::Vec2 pointInPanel, int liveOpacity = 255);
+
+// Every spot back to `opacity` for the next sheet's pass (tags untouched).
+void resetSpots(DotRow spots, int opacity);
 
 } // namespace paper

@@ -1,11 +1,9 @@
 #include "levels/view1.h"
 
 #include "app/globals.h"
+#include "levels/paper_gestures.h"
 #include "screens/level_complete_popup.h"
 #include "services/feedback.h"
-
-#include <cmath>
-#include <cstdio>
 
 using namespace engine;
 
@@ -25,7 +23,6 @@ const Vec2 kTopPaperRest{953, 295};
 const Vec2 kFlipPaperPosition{668, 286};
 const Vec2 kFinalPaperPosition{671, 317};
 const Vec2 kGluePicturePosition{601, 285};
-const Vec2 kCanvasPosition{568, 320};
 const Vec2 kStickGluePosition{666, 58};
 const Vec2 kStickPartPositions[4] = {{}, {668, 6}, {719, 91}, {619, 87}};
 const Vec2 kGluedPiecePosition{601, 285};
@@ -42,11 +39,33 @@ constexpr float kCutPercent[6] = {0, 0, 25, 50, 65, 100};
 constexpr float kCutRotation[6] = {0, 0, 0, 10, 70, 70};
 constexpr float kScissorsRest = -60;
 
+// ---- the panel's tools; a picked tool shows the hint of its own number ----
+constexpr int kToolCount = 4;
+constexpr int kPaper = 1, kScissors = 2, kGlue = 3, kStick = 4;
+
+// ---- state opacities and tags of this level ----
+constexpr int kReady = 255;   // ready for the expected touch
+constexpr int kDone = 254;    // a folded flap, a passed dot, a glued spot, a taken or turning piece, a placed stick part
+constexpr int kToTurn = 253;  // the twice-glued piece waits to be turned over; the first stick part glued
+constexpr int kDim = 150;     // a panel tool used, or not due yet
+constexpr int kGone = 0;      // the top piece once stuck on
+constexpr int kUncut = -1;    // a cut dot not passed yet
+constexpr int kCutTag = 1;    // a cut dot passed
+constexpr int kTurnable = 1;  // with kDone: the piece may be turned over, the first stick part glued
+constexpr int kTurnedTag = 2; // the piece has been turned over
+
+// ---- hints (ShowHint) ----
+constexpr int kCutHint = kScissors;  // from the next dot to the one after it
+constexpr int kGlueHint = kGlue;     // over the piece, or a tap on the stick's glue place
+constexpr int kStickHint = kStick;   // a tap on the next stick part
+constexpr int kTopPaperHint = 5;     // the top piece onto the glued one, or a tap on it to turn it
+
 // ---- gestures ----
-constexpr float kFoldSwipe = 5;         // points the finger must move left to fold or turn
-constexpr int kSpotsPerPass = 28;       // glue spots that end a pass
+constexpr float kFoldSwipe = 5;  // points the finger must move left to fold or turn
+constexpr paper::Turn kFlapTurn{.delay = 1.0f, .seconds = 1.0f, .angleY = 180};
+constexpr paper::Turn kTurnOver{.delay = 1.0f, .seconds = 1.0f, .angleY = -180};
 constexpr int kGlueSpotCount = 30;
-constexpr float kGlueSoundGap = 0.52f;  // seconds between two glue sounds
+constexpr int kSpotsPerPass = 28;  // glue spots that end a pass
 constexpr float kProbeScale = 2.0f;
 constexpr float kStickGlueProbeScale = 2.5f;
 const Vec2 kGlueBottleOffset{-20, -50};  // the bottle drawn from the finger
@@ -58,10 +77,6 @@ constexpr float kHintDelay = 0.2f;
 constexpr int kForever = -1;
 constexpr int kHintZ = 20;
 } // namespace
-
-Scene* View1::createScene() { return sceneOf<View1>(); }
-
-View1* View1::create() { return createLayer<View1>(); }
 
 View1::~View1() {
     if (L1_CompObj == completePopup) L1_CompObj = nullptr;
@@ -76,174 +91,149 @@ bool View1::init() {
 }
 
 void View1::buildNodes() {
-    auto named = [](Node* node, const char* name, int index = -1) {
-        char buffer[48];
-        if (index >= 0) std::snprintf(buffer, sizeof buffer, "%s[%d]", name, index);
-        node->setName(index >= 0 ? buffer : name);
-    };
-    auto sprite = [&](const char* picture, const char* name, int index, Vec2 position, int z) {
-        Sprite* s = Sprite::create(picture);
-        named(s, name, index);
-        s->setPosition(position);
-        addChild(s, z);
-        return s;
-    };
-
     toolPanel->setPosition(kPanelPosition);
-    for (int n = 1; n <= 4; ++n) {
-        panelBoxes[n] = Sprite::create("View1_MainPanelBox.png");
-        named(panelBoxes[n], "panelBoxes", n);
-        panelBoxes[n]->setPosition(kBoxX, kFirstBoxY - kBoxStep * static_cast<float>(n - 1));
-        toolPanel->addChild(panelBoxes[n]);
-        char picture[32];
-        std::snprintf(picture, sizeof picture, "View1_PanelTool%d.png", n);
-        panelTools[n] = Sprite::create(picture);
-        named(panelTools[n], "panelTools", n);
+    for (int n = 1; n <= kToolCount; ++n) {
+        const float boxY = kFirstBoxY - kBoxStep * static_cast<float>(n - 1);
+        panelBoxes[n] = paper::addSprite(toolPanel, {.picture = "View1_MainPanelBox.png", .name = "panelBoxes", .index = n,
+                                                     .position = {kBoxX, boxY}});
         Size box = panelBoxes[n]->getContentSize();
-        panelTools[n]->setPosition(box.width / 2, box.height / 2);
-        panelTools[n]->setOpacity(150);
-        panelBoxes[n]->addChild(panelTools[n]);
-        std::snprintf(picture, sizeof picture, "View1_UseTool%d.png", n);
-        useTools[n] = sprite(picture, "useTools", n, {}, 5);
-        useTools[n]->setVisible(false);
+        panelTools[n] = paper::addSprite(panelBoxes[n], {.picture = paper::numbered("View1_PanelTool%d.png", n).c_str(),
+                                                         .name = "panelTools", .index = n,
+                                                         .position = {box.width / 2, box.height / 2}, .opacity = kDim});
+        useTools[n] = paper::addSprite(this, {.picture = paper::numbered("View1_UseTool%d.png", n).c_str(),
+                                              .name = "useTools", .index = n, .z = 5, .visible = false});
     }
-    panelTools[1]->setOpacity(255);
-    attentionPulse(panelTools[1]);
-    useTools[2]->setRotation(kScissorsRest);
+    offerTool(kPaper);
+    useTools[kScissors]->setRotation(kScissorsRest);
 
     for (int k = 1; k <= 2; ++k) {
-        sheets[k] = sprite("View1_MainPape2.png", "sheets", k, kSheetPosition, 0);
-        sheets[k]->setVisible(false);
-        flaps[k] = sprite("View1_MainPape2.png", "flaps", k, kFlapPosition, 0);
-        flaps[k]->setAnchorPoint({0, 0.5f});
-        flaps[k]->setVisible(false);
-        cutPapers[k] = sprite("View1_CutPaper.png", "cutPapers", k, kCutPaperPosition, 0);
-        cutPapers[k]->setVisible(false);
+        sheets[k] = paper::addSprite(this, {.picture = "View1_MainPape2.png", .name = "sheets", .index = k,
+                                            .position = kSheetPosition, .visible = false});
+        flaps[k] = paper::addSprite(this, {.picture = "View1_MainPape2.png", .name = "flaps", .index = k,
+                                           .position = kFlapPosition, .anchor = {0, 0.5f}, .visible = false});
+        cutPapers[k] = paper::addSprite(this, {.picture = "View1_CutPaper.png", .name = "cutPapers", .index = k,
+                                               .position = kCutPaperPosition, .visible = false});
     }
-    foldLine = sprite("WhiteLine.png", "foldLine", -1, kFoldLinePosition, 0);
-    foldLine->setVisible(false);
-    cutGuide = sprite("View1_SissorIndicate.png", "cutGuide", -1, kCutGuidePosition, 0);
-    cutGuide->setVisible(false);
+    foldLine = paper::addSprite(this, {.picture = "WhiteLine.png", .name = "foldLine", .position = kFoldLinePosition,
+                                       .visible = false});
+    cutGuide = paper::addSprite(this, {.picture = "View1_SissorIndicate.png", .name = "cutGuide",
+                                       .position = kCutGuidePosition, .visible = false});
+    // Fills upward as the scissors pass the dots.
+    cutProgress = paper::addProgress(this, {.picture = "View1_SissorIndicateRed.png", .name = "cutProgress",
+                                            .position = kCutGuidePosition, .z = 1, .rate = {0, 1}});
+    for (int i = 1; i <= 5; ++i)
+        cutDots[i] = paper::addSprite(this, {.picture = "View1_Dot.png", .name = "cutDots", .index = i,
+                                             .position = kCutDotPositions[i], .z = 1, .visible = false});
+    // Only its bounding box is used, for the tool's tip.
+    cutProbe = paper::addSprite(this, {.picture = "View1_Dot.png", .name = "cutProbe", .position = kCutGuidePosition,
+                                       .z = -1, .visible = false});
 
-    cutProgress = ProgressTimer::create(Sprite::create("View1_SissorIndicateRed.png"));
-    named(cutProgress, "cutProgress");
-    cutProgress->setType(ProgressTimer::Type::Bar);
-    cutProgress->setMidpoint({0, 0});
-    cutProgress->setBarChangeRate({0, 1});
-    cutProgress->setPercentage(0);
-    cutProgress->setPosition(kCutGuidePosition);
-    addChild(cutProgress, 1);
+    topPaper = paper::addSprite(this, {.picture = "View1_CutPaper.png", .name = "topPaper", .position = kTopPaperStart});
+    flipPaper = paper::addSprite(this, {.picture = "View1_PaperStep5.png", .name = "flipPaper",
+                                        .position = kFlipPaperPosition, .z = 1, .anchor = {1, 0.5f}, .visible = false});
+    finalPaper = paper::addSprite(this, {.picture = "View1_PaperStep6.png", .name = "finalPaper",
+                                         .position = kFinalPaperPosition, .opacity = 0});
 
-    for (int i = 1; i <= 5; ++i) {
-        cutDots[i] = sprite("View1_Dot.png", "cutDots", i, kCutDotPositions[i], 1);
-        cutDots[i]->setVisible(false);
-    }
-    cutProbe = sprite("View1_Dot.png", "cutProbe", -1, kCutGuidePosition, -1);
-    cutProbe->setVisible(false);
-
-    topPaper = sprite("View1_CutPaper.png", "topPaper", -1, kTopPaperStart, 0);
-    flipPaper = sprite("View1_PaperStep5.png", "flipPaper", -1, kFlipPaperPosition, 1);
-    flipPaper->setAnchorPoint({1, 0.5f});
-    flipPaper->setVisible(false);
-    finalPaper = sprite("View1_PaperStep6.png", "finalPaper", -1, kFinalPaperPosition, 0);
-    finalPaper->setOpacity(0);
-
+    // Each canvas lies above its glue picture and holds the unglued look the brush erases.
     for (int i = 1; i <= 2; ++i) {
-        gluePictures[i] = sprite("View1_CutPaperGlue.png", "gluePictures", i, kGluePicturePosition, 0);
-        gluePictures[i]->setVisible(false);
-        glueCanvases[i] = RenderTexture::create(1136, 640, true);
-        if (glueCanvases[i]) {
-            named(glueCanvases[i], "glueCanvases", i);
-            glueCanvases[i]->setPosition(kCanvasPosition);
-            addChild(glueCanvases[i], 0);
-        }
+        gluePictures[i] = paper::addSprite(this, {.picture = "View1_CutPaperGlue.png", .name = "gluePictures", .index = i,
+                                                  .position = kGluePicturePosition, .visible = false});
+        glueCanvases[i] = paper::addCanvas(this, paper::indexed("glueCanvases", i).c_str(), 0);
     }
+    // Behind bgSprite, so never seen: the spots a glue pass must cover.
     for (int i = 1; i <= kGlueSpotCount; ++i)
-        glueSpots[i] = sprite("View1_Dot.png", "glueSpots", i, kGlueSpotPositions[i], -1);
+        glueSpots[i] = paper::addSprite(this, {.picture = "View1_Dot.png", .name = "glueSpots", .index = i,
+                                               .position = kGlueSpotPositions[i], .z = -1});
 
-    stickGlue = sprite("View1_StickGlue.png", "stickGlue", -1, kStickGluePosition, 2);
-    stickGlue->setVisible(false);
-    stickGlue->setOpacity(254);
-    for (int i = 1; i <= 3; ++i) {
-        stickParts[i] = sprite("View1_UseTool4.png", "stickParts", i, kStickPartPositions[i], 0);
-        stickParts[i]->setVisible(false);
-        stickParts[i]->setOpacity(254);
-    }
+    stickGlue = paper::addSprite(this, {.picture = "View1_StickGlue.png", .name = "stickGlue",
+                                        .position = kStickGluePosition, .z = 2, .visible = false, .opacity = kDone});
+    for (int i = 1; i <= 3; ++i)
+        stickParts[i] = paper::addSprite(this, {.picture = "View1_UseTool4.png", .name = "stickParts", .index = i,
+                                                .position = kStickPartPositions[i], .visible = false, .opacity = kDone});
     stickParts[2]->setTexture("View1_UseTool4_2.png");
     stickParts[3]->setTexture("View1_UseTool4_3.png");
 
-    glueBrush = Sprite::create("View1_Dot.png");
-    glueBrush->setScale(2.0f);
-    glueBrush->setAnchorPoint({0, 1});
-    glueBrush->setBlendFunc(BlendFunc::erase());
+    glueBrush = paper::makeGlueBrush("View1_Dot.png", 2.0f, {0, 1});
+}
+
+// ---- the panel ----
+
+void View1::offerTool(int n) {
+    panelTools[n]->setOpacity(kReady);
+    attentionPulse(panelTools[n]);
+}
+
+void View1::dimTool(int n) {
+    panelTools[n]->stopAllActions();
+    panelTools[n]->setOpacity(kDim);
+}
+
+void View1::putToolBack(int n) {
+    useTools[n]->setVisible(false);
+    panelTools[n]->setVisible(true);
+    dimTool(n);
 }
 
 // ---- touches ----
 
 bool View1::touchBegan(Touch* touch) {
     Vec2 world = Director::getInstance()->convertToGL(touch->getLocationInView());
-    for (int n = 1; n <= 4; ++n) boxTouchPoints[n] = panelBoxes[n]->convertToNodeSpace(world);
+    for (int n = 1; n <= kToolCount; ++n) boxTouchPoints[n] = panelBoxes[n]->convertToNodeSpace(world);
 
-    for (int n = 1; n <= 4; ++n) {
+    for (int n = 1; n <= kToolCount; ++n) {
         Sprite* icon = panelTools[n];
-        if (icon->getOpacity() == 255 && icon->getBoundingBox().containsPoint(boxTouchPoints[n])) pickTool(n);
+        if (icon->getOpacity() == kReady && icon->getBoundingBox().containsPoint(boxTouchPoints[n])) pickTool(n);
     }
     int k = sheetIndex;
-    if (hits(flaps[k], touchPoint, 255)) pressFlap();
-    if (hits(cutPapers[k], touchPoint, 255)) takeCutPiece();
-    if (topPaper->getOpacity() == 255 && topPaper->getBoundingBox().containsPoint(touchPoint)) {
+    if (hits(flaps[k], touchPoint, kReady)) pressFlap();
+    if (hits(cutPapers[k], touchPoint, kReady)) takeCutPiece();
+    if (hitsHidden(topPaper, touchPoint, kReady)) {
         hintHelper->hideHint();
         TapSound();
         topPaperDragging = true;
     }
-    if (hits(cutPapers[k], touchPoint, 253)) startTurnOver();
-    else if (hits(cutPapers[k], touchPoint, 254) && cutPapers[k]->getTag() == 1) {
+    if (hits(cutPapers[k], touchPoint, kToTurn)) startTurnOver();
+    else if (hits(cutPapers[k], touchPoint, kDone) && cutPapers[k]->getTag() == kTurnable) {
         TapSound();
         hintHelper->hideHint();
         flipDragging = true;
     }
-    if (stickParts[1]->getOpacity() == 254 && stickParts[1]->getTag() == 1 &&
-        stickParts[1]->getBoundingBox().containsPoint(touchPoint))
-        pressStickPart();
+    if (hitsHidden(stickParts[1], touchPoint, kDone) && stickParts[1]->getTag() == kTurnable) pressStickPart();
     return true;
 }
 
 void View1::touchMoved(Touch* touch) {
     if (flapDragging) foldFlap();
     switch (currentTool) {
-    case 2: cutAlongDots(); break;
-    case 3:
+    case kScissors: cutAlongDots(); break;
+    case kGlue:
         if (stickGluePhase) glueStick();
         else spreadGlue(touch);
         break;
-    case 4: placeStick(); break;
+    case kStick: placeStick(); break;
     default: break;
     }
-    if (topPaperDragging && currentTool != 2 && currentTool != 3) dragTopPaper();
-    if (flipDragging && currentTool != 2 && currentTool != 3 && !topPaperDragging) turnOver();
+    bool handsFree = currentTool != kScissors && currentTool != kGlue;
+    if (topPaperDragging && handsFree) dragTopPaper();
+    if (flipDragging && handsFree && !topPaperDragging) turnOver();
 }
 
 void View1::touchEnded(Touch*) {
-    switch (currentTool) {
-    case 2:
+    switch (const int n = currentTool) {
+    case kScissors:
+    case kGlue:
+        // The cut or the glue goes on with a new pick: what is passed stays passed.
         hintHelper->hideHint();
-        useTools[2]->stopAllActions();
-        panelTools[2]->setVisible(true);
-        useTools[2]->setVisible(false);
+        useTools[n]->stopAllActions();
+        panelTools[n]->setVisible(true);
+        useTools[n]->setVisible(false);
         currentTool = 0;
         break;
-    case 3:
+    case kStick:
         hintHelper->hideHint();
-        useTools[3]->stopAllActions();
-        panelTools[3]->setVisible(true);
-        useTools[3]->setVisible(false);
-        currentTool = 0;
-        break;
-    case 4:
-        hintHelper->hideHint();
-        panelTools[4]->setVisible(true);
-        useTools[4]->setVisible(false);
-        useTools[4]->setPosition(touchPoint + kHeldOffset);
+        panelTools[kStick]->setVisible(true);
+        useTools[kStick]->setVisible(false);
+        useTools[kStick]->setPosition(touchPoint + kHeldOffset);
         break;
     default: break;
     }
@@ -251,30 +241,27 @@ void View1::touchEnded(Touch*) {
     logTouchEnd("Glue1Dummy");
 }
 
-// ---- panel ----
-
 void View1::pickTool(int n) {
     TapSound();
     currentTool = n;
     hintHelper->hideHint();
     ShowHint(n);
     int k = sheetIndex;
-    if (n == 1) {
-        panelTools[1]->stopAllActions();
-        panelTools[1]->setOpacity(150);
+    if (n == kPaper) {
+        dimTool(kPaper);
         sheets[k]->setVisible(true);
         flaps[k]->setVisible(true);
         stepReward(foldLine->getPosition());
         foldLine->setVisible(true);
         hintHelper->showHandHint({799, 260}, {625, 258}, HintHelper::DOWN, kForever, kHintDelay);
-    } else if (n == 2) {
-        for (int i = 1; i <= 5; ++i) cutDots[i]->setVisible(true);
+    } else if (n == kScissors) {
+        paper::setDotsVisible(cutDots, true);
         cutGuide->setVisible(true);
         SisorAnim();
     }
 }
 
-void View1::SisorAnim() { runScissors(useTools[2], {"View1_UseTool2.png", "View1_UseTool2_1.png"}, 0.2f); }
+void View1::SisorAnim() { runScissors(useTools[kScissors], {"View1_UseTool2.png", "View1_UseTool2_1.png"}, 0.2f); }
 
 // ---- stage 1: fold ----
 
@@ -284,45 +271,35 @@ void View1::pressFlap() {
 }
 
 void View1::foldFlap() {
-    if (flapStartX - touchPoint.x <= kFoldSwipe) return;
+    if (!paper::swipedPast({flapStartX, touchPoint.y}, touchPoint, paper::Swipe::Left, kFoldSwipe)) return;
     int k = sheetIndex;
-    playEffect("PaperFlip.mp3");
-    hintHelper->hideHint();
-    flaps[k]->setOpacity(254);
-    flaps[k]->runAction(Sequence::create(DelayTime::create(1.0f), RotateTo::createWithTurns(1.0f, 0, 180), Hide::create()));
+    paper::foldOverThen(flaps[k], hintHelper, kDone, kFlapTurn, {Hide::create()});
     flapDragging = false;
     sheets[k]->runAction(Sequence::create(DelayTime::create(2.5f), MoveTo::create(0.5f, kFoldedSheetPosition),
-                                          CallFunc::create([this] {
-                                              panelTools[2]->setOpacity(255);
-                                              attentionPulse(panelTools[2]);
-                                          })));
+                                          CallFunc::create([this] { offerTool(kScissors); })));
     foldLine->setVisible(false);
 }
 
 // ---- stage 2: cut ----
 
 void View1::cutAlongDots() {
-    panelTools[2]->setVisible(false);
-    useTools[2]->setVisible(true);
-    useTools[2]->setPosition(touchPoint);
+    Sprite* scissors = useTools[kScissors];
+    panelTools[kScissors]->setVisible(false);
+    scissors->setVisible(true);
+    scissors->setPosition(touchPoint);
     cutProbe->setPosition(touchPoint);
     cutProbe->setScale(kProbeScale);
     Rect probe = cutProbe->getBoundingBox();
 
-    if (probe.intersectsRect(cutDots[1]->getBoundingBox())) cutDots[1]->setOpacity(254);
-    for (int d = 2; d <= 5; ++d) {
-        bool earlierPassed = true;
-        for (int e = 1; e < d; ++e) earlierPassed = earlierPassed && cutDots[e]->getOpacity() == 254;
-        if (!earlierPassed || cutDots[d]->getTag() != -1 || !probe.intersectsRect(cutDots[d]->getBoundingBox())) continue;
-        if (kCutRotation[d] != 0) useTools[2]->setRotation(kCutRotation[d]);
-        cutDots[d]->setTag(1);
-        cutDots[d]->setOpacity(254);
+    paper::meetFirstDot(cutDots, probe, kDone);
+    if (int d = paper::nextDot(cutDots, probe, kDone, kUncut)) {
+        if (kCutRotation[d] != 0) scissors->setRotation(kCutRotation[d]);
+        paper::passDot(cutDots[d], kCutTag, kDone);
         ++dotsCut;
         ++cutHintIndex;
-        ShowHint(2);
+        ShowHint(kCutHint);
         playEffect("Scissors.mp3");
         cutProgress->setPercentage(kCutPercent[d]);
-        break;
     }
     if (dotsCut == 4) finishCut();
 }
@@ -330,23 +307,17 @@ void View1::cutAlongDots() {
 void View1::finishCut() {
     int k = sheetIndex;
     sheets[k]->setTexture("View1_PaperStep2_1.png");
-    useTools[2]->setRotation(kScissorsRest);
-    for (int i = 1; i <= 5; ++i) cutDots[i]->setVisible(false);
+    useTools[kScissors]->setRotation(kScissorsRest);
+    paper::setDotsVisible(cutDots, false);
     cutGuide->setVisible(false);
-    useTools[2]->setVisible(false);
-    panelTools[2]->setVisible(true);
-    panelTools[2]->stopAllActions();
-    panelTools[2]->setOpacity(150);
+    putToolBack(kScissors);
     stepReward(cutGuide->getPosition());
     cutPapers[k]->setVisible(true);
     hintHelper->showHandTapHint(cutPapers[k]->getPosition(), HintHelper::DOWN, kForever, kHintDelay);
     dotsCut = 0;
     currentTool = 0;
     cutProgress->setPercentage(0);
-    for (int i = 1; i <= 5; ++i) {
-        cutDots[i]->setOpacity(255);
-        cutDots[i]->setTag(-1);
-    }
+    paper::resetDots(cutDots, kReady, kUncut);
 }
 
 // ---- stage 3: take the cut piece ----
@@ -355,20 +326,17 @@ void View1::takeCutPiece() {
     int k = sheetIndex;
     TapSound();
     hintHelper->hideHint();
-    cutPapers[k]->setOpacity(254);
+    cutPapers[k]->setOpacity(kDone);
     if (k == 1) {
-        cutPapers[1]->runAction(Sequence::create(MoveBy::create(0.5f, {1500, 0}), CallFunc::create([this] {
-                                                     panelTools[1]->setOpacity(255);
-                                                     attentionPulse(panelTools[1]);
-                                                 })));
+        cutPapers[1]->runAction(Sequence::create(MoveBy::create(0.5f, {1500, 0}),
+                                                 CallFunc::create([this] { offerTool(kPaper); })));
         sheets[1]->runAction(MoveBy::create(1.0f, {-1200, 0}));
         sheetIndex = 2;
     } else {
         cutPapers[2]->runAction(Sequence::create(MoveBy::create(1.0f, {200, 0}), DelayTime::create(1.0f),
                                                  MoveTo::create(0.5f, kGluedPiecePosition), CallFunc::create([this] {
                                                      Visite();
-                                                     panelTools[3]->setOpacity(255);
-                                                     attentionPulse(panelTools[3]);
+                                                     offerTool(kGlue);
                                                  })));
         sheets[2]->runAction(MoveBy::create(1.0f, {-1200, 0}));
     }
@@ -378,14 +346,8 @@ void View1::takeCutPiece() {
 
 void View1::refreshCanvas(RenderTexture* canvas, Node* piece, Sprite* gluePicture) {
     if (!canvas) return;
-    // Every node is drawn in the layer's unscaled space, the space the canvas covers, so the
-    // snapshot lines up with the live scene on every screen shape.
-    canvas->beginWithClear(0, 0, 0, 0);
-    canvas->drawNode(bgSprite);
-    canvas->drawNode(piece);
-    canvas->drawNode(gluePicture);
+    paper::snapshot(canvas, {bgSprite, piece, gluePicture});
     gluePicture->setVisible(true);
-    canvas->end();
 }
 
 void View1::Visite() { refreshCanvas(glueCanvases[1], cutPapers[sheetIndex], gluePictures[1]); }
@@ -393,44 +355,19 @@ void View1::Visite() { refreshCanvas(glueCanvases[1], cutPapers[sheetIndex], glu
 void View1::Visite2() { refreshCanvas(glueCanvases[2], finalPaper, gluePictures[2]); }
 
 void View1::spreadGlue(Touch* touch) {
-    panelTools[3]->setVisible(false);
-    useTools[3]->setVisible(true);
-    useTools[3]->setPosition(touchPoint + kGlueBottleOffset);
+    panelTools[kGlue]->setVisible(false);
+    useTools[kGlue]->setVisible(true);
+    useTools[kGlue]->setPosition(touchPoint + kGlueBottleOffset);
     cutProbe->setPosition(touchPoint + kGlueProbeOffset);
 
     previousPoint = previousTouchPoint(touch);
-    float d = touchPoint.distance(previousPoint);
-    RenderTexture* canvas = activeCanvas();
-    if (canvas) {
-        canvas->begin();
-        if (d > 1) {
-            for (int i = 0; i < static_cast<int>(std::floor(d)); ++i) {
-                float t = static_cast<float>(i) / d;
-                glueBrush->setPosition(touchPoint.x + t * (previousPoint.x - touchPoint.x) + kBrushOffset.x,
-                                       touchPoint.y + t * (previousPoint.y - touchPoint.y) + kBrushOffset.y);
-                canvas->drawNode(glueBrush.get());
-            }
-        }
-        canvas->end();
-    }
-
-    Rect probe = cutProbe->getBoundingBox();
-    for (int i = 1; i <= kGlueSpotCount; ++i) {
-        Sprite* spot = glueSpots[i];
-        if (spot->getOpacity() == 255 && probe.intersectsRect(spot->getBoundingBox())) {
-            hintHelper->hideHint();
-            spot->setOpacity(254);
-            ++glueCount;
-            if (bgSprite->getNumberOfRunningActions() == 0) {
-                playEffect("cream put.mp3");
-                bgSprite->runAction(DelayTime::create(kGlueSoundGap));
-            }
-        }
-        if (glueCount >= kSpotsPerPass) {
-            endGluePass();
-            break;
-        }
-    }
+    // The brush erases the canvas in use; the pass ends the moment its 28th spot is glued.
+    const paper::GlueBrush brush{activeCanvas(), glueBrush.get(), kBrushOffset};
+    const paper::GlueSpots pass{.spots = glueSpots, .readyOpacity = kReady, .gluedOpacity = kDone,
+                                .finishAt = kSpotsPerPass};
+    const Rect tip = cutProbe->getBoundingBox();
+    if (!paper::glueStroke(brush, pass, previousPoint, touchPoint, tip, glueCount, bgSprite, hintHelper)) return;
+    endGluePass();
 }
 
 void View1::endGluePass() {
@@ -438,43 +375,37 @@ void View1::endGluePass() {
     currentTool = 0;
     glueCount = 0;
     if (RenderTexture* canvas = activeCanvas()) canvas->clear(0, 0, 0, 0);
-    for (int i = 1; i <= kGlueSpotCount; ++i) glueSpots[i]->setOpacity(255);
-    useTools[3]->setVisible(false);
-    panelTools[3]->setVisible(true);
-    panelTools[3]->stopAllActions();
-    panelTools[3]->setOpacity(150);
+    for (int i = 1; i <= kGlueSpotCount; ++i) glueSpots[i]->setOpacity(kReady);
+    putToolBack(kGlue);
     stepReward(gluePictures[1]->getPosition());
     if (!secondCanvasPhase) {
         topPaper->runAction(Sequence::create(DelayTime::create(1.0f), MoveTo::create(0.7f, kTopPaperRest),
-                                             CallFunc::create([this] { ShowHint(5); })));
-        if (topPaperPlaced) cutPapers[sheetIndex]->setOpacity(253);
+                                             CallFunc::create([this] { ShowHint(kTopPaperHint); })));
+        if (topPaperPlaced) cutPapers[sheetIndex]->setOpacity(kToTurn);
     } else {
-        stickParts[1]->setOpacity(255);
-        panelTools[4]->setOpacity(255);
-        attentionPulse(panelTools[4]);
+        stickParts[1]->setOpacity(kReady);
+        offerTool(kStick);
     }
 }
 
 void View1::glueStick() {
-    panelTools[3]->setVisible(false);
-    useTools[3]->setVisible(true);
-    useTools[3]->setPosition(touchPoint + kGlueBottleOffset);
+    Sprite* bottle = useTools[kGlue];
+    panelTools[kGlue]->setVisible(false);
+    bottle->setVisible(true);
+    bottle->setPosition(touchPoint + kGlueBottleOffset);
     cutProbe->setPosition(touchPoint + kGlueProbeOffset);
     cutProbe->setScale(kStickGlueProbeScale);
-    if (stickGlue->getOpacity() != 255 || !cutProbe->getBoundingBox().intersectsRect(stickGlue->getBoundingBox())) return;
+    if (stickGlue->getOpacity() != kReady || !cutProbe->getBoundingBox().intersectsRect(stickGlue->getBoundingBox())) return;
     hintHelper->hideHint();
     stickGlue->setVisible(true);
-    stickGlue->setOpacity(254);
-    useTools[3]->setPosition(kStickGlueWigglePosition);
-    useTools[3]->runAction(Sequence::create(MoveBy::create(0.5f, {-30, 0}), MoveBy::create(0.5f, {30, 0})));
+    stickGlue->setOpacity(kDone);
+    bottle->setPosition(kStickGlueWigglePosition);
+    bottle->runAction(Sequence::create(MoveBy::create(0.5f, {-30, 0}), MoveBy::create(0.5f, {30, 0})));
     currentTool = 0;
-    panelTools[3]->stopAllActions();
-    panelTools[3]->setOpacity(150);
-    useTools[3]->runAction(Sequence::create(DelayTime::create(1.2f), Hide::create()));
-    panelTools[3]->runAction(Sequence::create(DelayTime::create(1.2f), Show::create(), CallFunc::create([this] {
-                                                  panelTools[4]->setOpacity(255);
-                                                  attentionPulse(panelTools[4]);
-                                              })));
+    dimTool(kGlue);
+    bottle->runAction(Sequence::create(DelayTime::create(1.2f), Hide::create()));
+    panelTools[kGlue]->runAction(Sequence::create(DelayTime::create(1.2f), Show::create(),
+                                                  CallFunc::create([this] { offerTool(kStick); })));
 }
 
 // ---- stage 4: stick the first piece on ----
@@ -482,20 +413,21 @@ void View1::glueStick() {
 void View1::dragTopPaper() {
     int k = sheetIndex;
     topPaper->setPosition(touchPoint + kHeldOffset);
-    if (topPaper->getOpacity() != 255 || !topPaper->getBoundingBox().intersectsRect(cutPapers[k]->getBoundingBox())) return;
+    if (topPaper->getOpacity() != kReady || !topPaper->getBoundingBox().intersectsRect(cutPapers[k]->getBoundingBox()))
+        return;
     hintHelper->hideHint();
-    topPaper->setOpacity(0);
+    topPaper->setOpacity(kGone);
     gluePictures[1]->setVisible(false);
     topPaperDragging = false;
     stepReward(cutPapers[k]->getPosition());
-    panelTools[3]->setOpacity(255);
-    attentionPulse(panelTools[3]);
+    offerTool(kGlue);
     scheduleOnce([this](float) { Visite(); }, 0.5f, "Visite");
     topPaperPlaced = true;
 }
 
 void View1::releaseTopPaper() {
-    topPaper->runAction(Sequence::create(Place::create(kTopPaperRest), CallFunc::create([this] { ShowHint(5); })));
+    topPaper->runAction(
+        Sequence::create(Place::create(kTopPaperRest), CallFunc::create([this] { ShowHint(kTopPaperHint); })));
     topPaperDragging = false;
 }
 
@@ -506,32 +438,30 @@ void View1::startTurnOver() {
     TapSound();
     hintHelper->hideHint();
     flipPaper->setVisible(true);
-    cutPapers[k]->setOpacity(254);
+    cutPapers[k]->setOpacity(kDone);
     cutPapers[k]->setTexture("View1_PaperStep5.png");
     gluePictures[1]->setVisible(false);
     stepReward(cutPapers[k]->getPosition());
     Sprite* piece = cutPapers[k];
-    piece->runAction(Sequence::create(DelayTime::create(0.5f), CallFunc::create([piece] { piece->setTag(1); })));
+    piece->runAction(Sequence::create(DelayTime::create(0.5f), CallFunc::create([piece] { piece->setTag(kTurnable); })));
     hintHelper->showHandHint({544, 357}, {662, 359}, HintHelper::DOWN, kForever, kHintDelay);
 }
 
 void View1::turnOver() {
-    if (flapStartX - touchPoint.x <= kFoldSwipe) return;
+    // The swipe is measured from where the second sheet's flap was pressed.
+    if (!paper::swipedPast({flapStartX, touchPoint.y}, touchPoint, paper::Swipe::Left, kFoldSwipe)) return;
     int k = sheetIndex;
-    hintHelper->hideHint();
-    flipPaper->setOpacity(254);
-    playEffect("PaperFlip.mp3");
-    cutPapers[k]->setTag(2);
-    flipPaper->runAction(Sequence::create(DelayTime::create(1.0f), RotateTo::createWithTurns(1.0f, 0, -180),
-                                          DelayTime::create(0.1f), Hide::create(), CallFunc::create([this] {
-                                              finalPaper->runAction(FadeTo::create(1.8f, 255));
-                                              secondCanvasPhase = true;
-                                          })));
+    cutPapers[k]->setTag(kTurnedTag);
+    paper::foldOverThen(flipPaper, hintHelper, kDone, kTurnOver,
+                        {DelayTime::create(0.1f), Hide::create(), CallFunc::create([this] {
+                             finalPaper->runAction(FadeTo::create(1.8f, kReady));
+                             secondCanvasPhase = true;
+                         })});
     cutPapers[k]->runAction(Sequence::create(DelayTime::create(2.5f), Hide::create()));
     flipDragging = false;
     scheduleOnce([this](float) { Visite2(); }, 5.0f, "Visite2");
-    panelTools[3]->runAction(Sequence::create(DelayTime::create(5.2f), FadeTo::create(0, 255),
-                                              CallFunc::create([this] { attentionPulse(panelTools[3]); })));
+    panelTools[kGlue]->runAction(Sequence::create(DelayTime::create(5.2f), FadeTo::create(0, kReady),
+                                                  CallFunc::create([this] { attentionPulse(panelTools[kGlue]); })));
 }
 
 // ---- stage 6: the stick ----
@@ -539,68 +469,66 @@ void View1::turnOver() {
 void View1::pressStickPart() {
     hintHelper->hideHint();
     TapSound();
-    stickParts[1]->setOpacity(253);
-    stickParts[2]->setOpacity(255);
+    stickParts[1]->setOpacity(kToTurn);
+    stickParts[2]->setOpacity(kReady);
     finalPaper->setTexture("View1_FinalPaper.png");
     finalPaper->setLocalZOrder(1);
-    panelTools[3]->setOpacity(255);
-    attentionPulse(panelTools[3]);
+    offerTool(kGlue);
     stickGluePhase = true;
-    useTools[4]->setTexture("View1_UseTool4_2.png");
+    useTools[kStick]->setTexture("View1_UseTool4_2.png");
 }
 
 void View1::placeStick() {
-    panelTools[4]->setVisible(false);
-    useTools[4]->setVisible(true);
-    useTools[4]->setPosition(touchPoint + kHeldOffset);
-    Rect held = useTools[4]->getBoundingBox();
-    if (stickParts[1]->getOpacity() == 255 && held.intersectsRect(stickParts[1]->getBoundingBox())) {
+    Sprite* stick = useTools[kStick];
+    panelTools[kStick]->setVisible(false);
+    stick->setVisible(true);
+    stick->setPosition(touchPoint + kHeldOffset);
+    Rect held = stick->getBoundingBox();
+    auto reaches = [held](Sprite* part) {
+        return part->getOpacity() == kReady && held.intersectsRect(part->getBoundingBox());
+    };
+    if (reaches(stickParts[1])) {
         Sprite* part = stickParts[1];
-        part->setTag(1);
+        part->setTag(kTurnable);
         hintHelper->hideHint();
-        part->setOpacity(254);
-        stickGlue->setOpacity(255);
+        part->setOpacity(kDone);
+        stickGlue->setOpacity(kReady);
         part->setVisible(true);
-        useTools[4]->stopAllActions();
-        useTools[4]->setVisible(false);
+        stick->stopAllActions();
         stepReward(part->getPosition());
-        panelTools[4]->setVisible(true);
-        panelTools[4]->stopAllActions();
-        panelTools[4]->setOpacity(150);
+        putToolBack(kStick);
         currentTool = 0;
         hintHelper->showHandTapHint(part->getPosition() + Vec2(0, 100), HintHelper::DOWN, kForever, 0);
-    } else if (stickParts[2]->getOpacity() == 255 && held.intersectsRect(stickParts[2]->getBoundingBox())) {
+    } else if (reaches(stickParts[2])) {
         hintHelper->hideHint();
-        stickParts[2]->setOpacity(254);
+        stickParts[2]->setOpacity(kDone);
         stickParts[2]->setVisible(true);
-        useTools[4]->setVisible(false);
+        stick->setVisible(false);
         stepReward(stickParts[2]->getPosition());
-        panelTools[4]->setVisible(true);
+        panelTools[kStick]->setVisible(true);
         currentTool = 0;
-        stickParts[3]->setOpacity(255);
-        useTools[4]->setTexture("View1_UseTool4_3.png");
-    } else if (stickParts[3]->getOpacity() == 255 && held.intersectsRect(stickParts[3]->getBoundingBox())) {
+        stickParts[3]->setOpacity(kReady);
+        stick->setTexture("View1_UseTool4_3.png");
+    } else if (reaches(stickParts[3])) {
         finishCraft();
     }
 }
 
 void View1::finishCraft() {
     hintHelper->hideHint();
-    stickParts[3]->setOpacity(254);
+    stickParts[3]->setOpacity(kDone);
     stickParts[3]->setVisible(true);
-    useTools[4]->setVisible(false);
     stepReward(stickParts[3]->getPosition());
-    panelTools[4]->setVisible(true);
-    panelTools[4]->stopAllActions();
-    panelTools[4]->setOpacity(150);
+    putToolBack(kStick);
     currentTool = 0;
     for (int i = 1; i <= 2; ++i) {
         gluePictures[i]->setVisible(false);
         gluePictures[i]->setPosition(kGlueParked);
     }
-    for (Node* n : std::initializer_list<Node*>{finalPaper, stickParts[1], stickParts[2], stickParts[3], stickGlue})
+    for (Sprite* n : {finalPaper, stickParts[1], stickParts[2], stickParts[3], stickGlue})
         n->runAction(Sequence::create(DelayTime::create(0.5f), MoveBy::create(0.7f, {-70, 0})));
 
+    // The photo after 1 s and the popup 1 s later, in one sequence.
     runAction(Sequence::create(DelayTime::create(2.0f), CallFunc::create([this] { addRibbons(); })));
     L1_CompObj = createPopup();
     completePopup = L1_CompObj;
@@ -609,8 +537,7 @@ void View1::finishCraft() {
 }
 
 void View1::takePhoto() {
-    std::vector<Node*> marks(glueSpots.begin() + 1, glueSpots.end());
-    for (Node* m : marks) m->setPosition(kOutOfSight);
+    paper::parkDots(glueSpots, kOutOfSight);
     PhotoClick({cutProbe});
 }
 
@@ -619,25 +546,25 @@ void View1::takePhoto() {
 void View1::ShowHint(int step) {
     int k = sheetIndex;
     switch (step) {
-    case 2:
+    case kCutHint:
         hintHelper->hideHint();
         if (cutHintIndex <= 4)
             hintHelper->showHandHint(cutDots[cutHintIndex]->getPosition(), cutDots[cutHintIndex + 1]->getPosition(),
                                      HintHelper::DOWN_RIGHT, kForever, 0.5f);
         break;
-    case 3:
+    case kGlueHint:
         if (stickGluePhase) hintHelper->showHandTapHint(stickGlue->getPosition(), HintHelper::DOWN, kForever, kHintDelay);
         else hintHelper->showHandHint({623, 443}, {675, 136}, HintHelper::DOWN, kForever, kHintDelay);
         break;
-    case 4:
+    case kStickHint:
         for (int i = 1; i <= 3; ++i) {
-            if (stickParts[i]->getOpacity() != 255) continue;
+            if (stickParts[i]->getOpacity() != kReady) continue;
             hintHelper->hideHint();
             hintHelper->showHandTapHint(stickParts[i]->getPosition(), HintHelper::DOWN, kForever, kHintDelay);
             break;
         }
         break;
-    case 5:
+    case kTopPaperHint:
         if (topPaperPlaced) hintHelper->showHandTapHint(cutPapers[k]->getPosition(), HintHelper::DOWN, kForever, kHintDelay);
         else hintHelper->showHandHint(topPaper->getPosition(), cutPapers[k]->getPosition(), HintHelper::DOWN, kForever,
                                       kHintDelay);

@@ -9,8 +9,9 @@
 
 class View1 : public LevelBase {
 public:
-    static engine::Scene* createScene();
-    static View1* create();
+    // The scene factory and the instance factory (null when the set-up fails).
+    static engine::Scene* createScene() { return sceneOf<View1>(); }
+    static View1* create() { return engine::createLayer<View1>(); }
     ~View1() override;
     bool init() override;
     std::string className() const override { return "View1"; }
@@ -64,6 +65,11 @@ protected:
 
 private:
     void buildNodes();
+    // Panel tool n is due (full opacity and the pulse), used (still and dim), or put back used
+    // after the drag (the icon shown again, the tool in hand hidden).
+    void offerTool(int n);
+    void dimTool(int n);
+    void putToolBack(int n);
     void pickTool(int n);
     void pressFlap();
     void foldFlap();

@@ -5,13 +5,15 @@
 // and put the last piece on.
 
 #include "levels/level_base.h"
+#include "levels/paper_gestures.h"
 
 #include <array>
 
 class View2 : public LevelBase {
 public:
-    static engine::Scene* createScene();
-    static View2* create();
+    // The scene factory and the instance factory (null when the set-up fails).
+    static engine::Scene* createScene() { return sceneOf<View2>(); }
+    static View2* create() { return engine::createLayer<View2>(); }
     bool init() override;
     std::string className() const override { return "View2"; }
 
@@ -81,26 +83,28 @@ protected:
     void takePhoto() override;
 
 private:
-    using DotRow = std::array<engine::Sprite*, 6>;
-
     void buildPanel();
     void buildToolSprites();
     void buildNodes();
 
-    // Panel: enable = touch on and pulse; take = actions stopped and touch off.
-    void enableTool(int n);
-    void takeTool(int n);
+    // A taken tool flies in to its rest point and then shows its hint to hintTarget.
     void flyIn(int n, float delay, engine::Vec2 hintTarget);
+    void showToolHint(engine::Sprite* tool, engine::Vec2 target);
+    // Where the glue's hint points: the roll, or the flower's glue mark once the roll is glued.
+    engine::Vec2 glueTarget() const;
     void takePaper();
 
     // Presses that arm a swipe or start a step (touch began).
+    void armSwipe(bool& armed, float& start, float at);
     void pressSheets();
     void pickUpTool();
     void pressCraft();
     void tapRolledSheet();
     void openFlower();
 
-    // Swipes and drags (touch moved), one per stage.
+    // Swipes and drags (touch moved), one per stage. swiped() measures the armed swipe into
+    // swipeDelta and tells whether it is past the threshold.
+    bool swiped(paper::Swipe direction, float threshold);
     void foldDown();
     void unfoldUp();
     void foldLeft();
@@ -126,14 +130,10 @@ private:
     // A released tool goes back to its rest point and shows its hint again (touch ended).
     void releaseTool();
 
-    // The dot of row that the probe passes next, or 0: dots before it must show passedOpacity
-    // and the dot itself still carry requiredTag.
-    int nextDotPassed(const DotRow& row, int passedOpacity, int requiredTag) const;
-    void setRowVisible(const DotRow& row, bool visible);
     void finishChalkRow();
     void finishCutRow();
     void finishGlue();
-    void dotHint(const DotRow& row);
+    void dotHint(paper::DotRow row);
 
     // The eraser stamp of the glue stroke, drawn dot by dot into glueCanvas (kept, not in the tree).
     engine::Ref<engine::Sprite> glueBrush;

@@ -1,10 +1,10 @@
 #include "levels/view3.h"
 
 #include "app/globals.h"
+#include "levels/paper_gestures.h"
 #include "services/feedback.h"
 
 #include <algorithm>
-#include <cstdio>
 
 using namespace engine;
 
@@ -13,10 +13,9 @@ namespace {
 constexpr Vec2 kPanelStart{-900, 259};
 constexpr Vec2 kPanelRest{123, 259};
 constexpr float kPanelDelay = 0.4f, kPanelSlide = 0.7f;
-constexpr Vec2 kListPosition{0, 30};
-constexpr Size kListWindow{160, 460};
 constexpr Size kListInner{200, 815};
-constexpr float kBoxX = 67, kFirstBoxY = 755, kBoxStep = 115;
+// One box every 115 points down from the top of the list.
+constexpr Vec2 kBoxPositions[8] = {{}, {67, 755}, {67, 640}, {67, 525}, {67, 410}, {67, 295}, {67, 180}, {67, 65}};
 constexpr float kListScrollTime = 1.0f;
 
 // ---- tools, 1-based: paper, chalk, scissors, first pen, glue, eyes, second pen ----
@@ -55,11 +54,6 @@ constexpr float kCoverDelay = 1.0f, kCoverSlide = 0.7f, kCoverEaseRate = 0.5f;
 constexpr Vec2 kOutlinePosition{642, 271};
 constexpr Vec2 kProbeStart{609, 266};
 constexpr Vec2 kFacePosition{642, 270};
-constexpr Vec2 kUpperPatchPositions[3] = {{}, {502, 407}, {777, 407}};
-constexpr Vec2 kEyeGluePositions[3] = {{}, {595, 235}, {696, 235}};
-constexpr Vec2 kEyePositions[3] = {{}, {595, 235}, {695, 235}};
-constexpr Vec2 kLowerPatchPositions[3] = {{}, {546, 145}, {732, 145}};
-constexpr Vec2 kLooseEyeStart{1500, 270};
 constexpr Vec2 kNosePosition{636, 135};
 constexpr Vec2 kLooseNoseStart{1500, 227};
 constexpr Vec2 kPartRest{983, 227}; // where a loose eye or the nose waits to be carried
@@ -83,8 +77,9 @@ constexpr float kGlueProbeScale = 1.5f;
 constexpr Vec2 kCarriedOffset{0, 70}; // eyes and nose are carried above the finger
 
 // State opacities of this level.
-constexpr int kReady = 255;
+constexpr int kReady = 255;       // ready for the expected touch; a patch, mark, eye or nose done
 constexpr int kPassed = 254;      // a dot passed; a used tool; the freed face
+constexpr int kGone = 0;          // a patch, mark, eye or nose not begun; a loose part once placed
 constexpr int kUntagged = -1;     // a dot not yet counted
 constexpr int kCounted = 1;       // a counted dot; a glue mark that may be glued
 constexpr int kColourStep = 3;    // a patch needs 84 strokes (0, 3, ... 249, then 255)
@@ -92,39 +87,50 @@ constexpr int kColourBelow = 251, kColourDone = 249;
 constexpr int kGlueStep = 5;      // a glue mark needs 51 strokes (0, 5, ... 250, then 255)
 constexpr int kGlueBelow = 253, kGlueDone = 250;
 constexpr float kPenSoundGap = 0.82f;
-constexpr float kGlueSoundGap = 0.52f;
+
+// Hints (ShowHint): a hand sliding from a tool or a part to its place, then, while it is held,
+// a hand along the dots or tapping on the place.
+constexpr int kChalkHint = 1, kChalkDotsHint = 2;
+constexpr int kScissorsHint = 3, kScissorsDotsHint = 4;
+constexpr int kFaceTapHint = 5;
+constexpr int kFirstPenHint = 6, kUpperPatchTapHint = 7;
+constexpr int kEyeGlueHint = 8, kEyeGlueTapHint = 9;
+constexpr int kEyeHint = 10, kEyeTapHint = 11;
+constexpr int kSecondPenHint = 12, kLowerPatchTapHint = 13;
+constexpr int kNoseGlueHint = 14, kNoseGlueTapHint = 15;
+constexpr int kNoseHint = 16, kNoseTapHint = 17;
 
 constexpr int kForever = -1;
 constexpr int kHintZ = 50;
 
-std::string indexed(const char* name, int index) {
-    char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "%s[%d]", name, index);
-    return buffer;
-}
+// The patches, glue marks and parts, pair by pair so that the second pair draws above the
+// first; all but the loose eyes start unseen at opacity 0.
+struct PairRow {
+    const char* picture[2];
+    const char* name;
+    Vec2 position[2];
+    int opacity;
+};
+constexpr PairRow kPairRows[] = {
+    {{"View10_PaperDraw1.png", "View10_PaperDraw2.png"}, "upperPatches", {{502, 407}, {777, 407}}, kGone},
+    {{"View10_Glue1.png", "View10_Glue1.png"}, "eyeGlue", {{595, 235}, {696, 235}}, kGone},
+    {{"View10_Eye.png", "View10_Eye.png"}, "eyes", {{595, 235}, {695, 235}}, kGone},
+    {{"View10_PaperDraw2_1.png", "View10_PaperDraw2_2.png"}, "lowerPatches", {{546, 145}, {732, 145}}, kGone},
+    {{"View10_Eye.png", "View10_Eye.png"}, "looseEyes", {{1500, 270}, {1500, 270}}, kReady},
+};
 
 // One glue stroke on a mark: its opacity grows, the glue sound plays at most every 0.52 s.
 // Returns the new opacity (255 once the mark is full).
-int glueStroke(Sprite* mark, Sprite* soundTimer) {
+int thickenGlue(Sprite* mark, Sprite* soundTimer) {
     int opacity = mark->getOpacity() + kGlueStep;
     if (opacity > kGlueDone) opacity = kReady;
     mark->setOpacity(static_cast<uint8_t>(opacity));
-    if (soundTimer->getNumberOfRunningActions() == 0) {
-        playEffect("cream put.mp3");
-        soundTimer->runAction(DelayTime::create(kGlueSoundGap));
-    }
+    paper::playThrottled(soundTimer, paper::kGlueSound, paper::kGlueSoundGap);
     return opacity;
 }
 } // namespace
 
-Scene* View3::createScene() { return sceneOf<View3>(); }
-
-View3* View3::create() { return createLayer<View3>(); }
-
 bool View3::init() {
-    hintDotIndex = 1;
-    heldEye = 1;
-    logCounter = 1;
     if (!openSetUp(kHintZ, "View1_MainPanel.png")) return false;
     setName("View3");
     buildToolPanel();
@@ -139,62 +145,23 @@ void View3::buildToolPanel() {
     toolPanel->setPosition(kPanelStart);
     toolPanel->runAction(Sequence::create(DelayTime::create(kPanelDelay), MoveTo::create(kPanelSlide, kPanelRest)));
 
-    toolList = ScrollView::create();
-    toolList->setName("toolList");
-    toolList->setContentSize(kListWindow);
-    toolList->setInnerContainerSize(kListInner);
-    toolList->setPosition(kListPosition);
-    toolList->setDirection(ScrollView::Direction::VERTICAL);
-    toolList->setScrollBarEnabled(false);
-    toolList->setBounceEnabled(true);
-    toolPanel->addChild(toolList, 1);
-
-    for (int i = 1; i <= kToolCount; ++i) {
-        Button* box = Button::create("View1_MainPanelBox.png");
-        box->setName(indexed("toolButtonBoxes", i));
-        box->setZoomScale(0);
-        box->setPosition(kBoxX, kFirstBoxY - kBoxStep * static_cast<float>(i - 1));
-        toolList->addChild(box, 1);
-        toolButtonBoxes[i] = box;
-
-        Button* button = Button::create(kButtonPictures[i]);
-        button->setName(indexed("toolButtons", i));
-        button->setScale(1.0f);
-        button->setTag(i);
-        Size boxSize = box->getContentSize();
-        button->setPosition(boxSize.width / 2, boxSize.height / 2);
-        button->addTouchEventListener([this](Widget* sender, Widget::TouchEventType type) { touchEvent(sender, type); });
-        button->setTouchEnabled(false);
-        box->addChild(button);
-        toolButtons[i] = button;
-
-        Sprite* tool = Sprite::create(kInHandPictures[i]);
-        tool->setName(indexed("toolSprites", i));
-        tool->setScale(1.0f);
-        tool->setVisible(false);
-        tool->setPosition(kToolRestPoints[i] + kToolWaiting);
-        addChild(tool, kToolZ);
-        toolSprites[i] = tool;
-    }
+    toolList = paper::addButtonList(toolPanel,
+                                    {.inner = kListInner, .boxPositions = kBoxPositions, .buttonPictures = kButtonPictures},
+                                    toolButtonBoxes, toolButtons,
+                                    [this](Widget* sender, Widget::TouchEventType type) { touchEvent(sender, type); });
+    for (int i = 1; i <= kToolCount; ++i)
+        toolSprites[i] = paper::addSprite(this, {.picture = kInHandPictures[i], .name = "toolSprites", .index = i,
+                                                 .position = kToolRestPoints[i] + kToolWaiting, .z = kToolZ,
+                                                 .visible = false});
 }
 
 void View3::buildNodes() {
-    auto sprite = [this](const char* picture, const std::string& name, Vec2 position, int z = kNodeZ) {
-        Sprite* s = Sprite::create(picture);
-        s->setName(name);
-        s->setScale(1.0f);
-        s->setPosition(position);
-        addChild(s, z);
-        return s;
+    auto sprite = [this](const char* picture, const char* name, Vec2 position, int z = kNodeZ) {
+        return paper::addSprite(this, {.picture = picture, .name = name, .position = position, .z = z});
     };
     auto radial = [this](const char* picture, const char* name) {
-        ProgressTimer* bar = ProgressTimer::create(Sprite::create(picture));
-        bar->setName(name);
-        bar->setType(ProgressTimer::Type::Radial);
-        bar->setPercentage(0);
-        bar->setPosition(kOutlinePosition);
-        addChild(bar, kNodeZ);
-        return bar;
+        return paper::addProgress(this, {.picture = picture, .name = name, .position = kOutlinePosition, .z = kNodeZ,
+                                         .type = ProgressTimer::Type::Radial});
     };
 
     sheet = sprite("View10_Paper.png", "sheet", kSheetPosition);
@@ -203,56 +170,35 @@ void View3::buildNodes() {
     outlineDrawn = radial("View10_PaperLine.png", "outlineDrawn");
     outlineCut = radial("View10_PaperLineRed.png", "outlineCut");
     for (int k = 1; k <= kDotCount; ++k) {
-        outlineDots[k] = sprite("View1_Dot.png", indexed("outlineDots", k), kOutlineDots[k]);
+        outlineDots[k] = paper::addSprite(this, {.picture = "View1_Dot.png", .name = "outlineDots", .index = k,
+                                                 .position = kOutlineDots[k], .z = kNodeZ, .visible = false});
         outlineDots[k]->setTag(kUntagged);
-        outlineDots[k]->setVisible(false);
     }
     // Below the background: never seen, only its bounding box is used.
     cutProbe = sprite("View1_Dot.png", "cutProbe", kProbeStart, kProbeZ);
     faceShape = sprite("View10_CutPaper2.png", "faceShape", kFacePosition);
     faceShape->setVisible(false);
 
-    // Pair by pair, so that the second pair draws above the first.
-    for (int i = 1; i <= 2; ++i) {
-        char picture[40];
-        std::snprintf(picture, sizeof picture, "View10_PaperDraw%d.png", i);
-        upperPatches[i] = sprite(picture, indexed("upperPatches", i), kFacePosition);
-        eyeGlue[i] = sprite("View10_Glue1.png", indexed("eyeGlue", i), kFacePosition);
-        eyes[i] = sprite("View10_Eye.png", indexed("eyes", i), kFacePosition);
-        std::snprintf(picture, sizeof picture, "View10_PaperDraw2_%d.png", i);
-        lowerPatches[i] = sprite(picture, indexed("lowerPatches", i), kFacePosition);
-        looseEyes[i] = sprite("View10_Eye.png", indexed("looseEyes", i), kFacePosition);
-        upperPatches[i]->setPosition(kUpperPatchPositions[i]);
-        eyeGlue[i]->setPosition(kEyeGluePositions[i]);
-        eyes[i]->setPosition(kEyePositions[i]);
-        lowerPatches[i]->setPosition(kLowerPatchPositions[i]);
-        looseEyes[i]->setPosition(kLooseEyeStart);
-        for (Sprite* s : {upperPatches[i], eyeGlue[i], eyes[i], lowerPatches[i]}) s->setOpacity(0);
-    }
+    std::array<Sprite*, 3>* pairs[] = {&upperPatches, &eyeGlue, &eyes, &lowerPatches, &looseEyes};
+    for (int i = 1; i <= 2; ++i)
+        for (size_t row = 0; row < std::size(kPairRows); ++row) {
+            const PairRow& r = kPairRows[row];
+            (*pairs[row])[i] = paper::addSprite(this, {.picture = r.picture[i - 1], .name = r.name, .index = i,
+                                                       .position = r.position[i - 1], .z = kNodeZ, .opacity = r.opacity});
+        }
     noseGlue = sprite("View10_Glue2.png", "noseGlue", kNosePosition);
-    noseGlue->setOpacity(0);
+    noseGlue->setOpacity(kGone);
     nose = sprite("View10_Nose.png", "nose", kNosePosition);
-    nose->setOpacity(0);
+    nose->setOpacity(kGone);
     looseNose = sprite("View10_Nose.png", "looseNose", kLooseNoseStart);
 }
 
 // ---- tool panel ----
 
-void View3::enableTool(int n) {
-    toolButtons[n]->setTouchEnabled(true);
-    attentionPulse(toolButtons[n]);
-}
+void View3::enableTool(int n) { paper::enableTool(toolButtons[n]); }
 
-void View3::takeTool(int n) {
-    toolButtons[n]->stopAllActions();
-    toolButtons[n]->setTouchEnabled(false);
-}
-
-void View3::flyIn(int n, int hint) {
-    Sprite* tool = toolSprites[n];
-    tool->setVisible(true);
-    tool->runAction(Sequence::create(DelayTime::create(kFlyDelay), MoveTo::create(kFlyTime, kToolRestPoints[n]),
-                                     CallFunc::create([this, hint] { ShowHint(hint); })));
+void View3::flyIn(Sprite* part, Vec2 rest, int hint) {
+    paper::flyIn(part, rest, kFlyDelay, kFlyTime, [this, hint] { ShowHint(hint); });
 }
 
 void View3::slideAway(Node* node) {
@@ -268,7 +214,7 @@ void View3::touchEvent(Widget* sender, Widget::TouchEventType type) {
 
 void View3::useTool(int n) {
     if (n < 1 || n > kToolCount) return;
-    takeTool(n);
+    paper::takeTool(toolButtons[n]);
     switch (n) {
     case 1:
         sheet->setVisible(true);
@@ -277,19 +223,18 @@ void View3::useTool(int n) {
                                                EaseOut::create(MoveTo::create(kCoverSlide, kSheetPosition), kCoverEaseRate)));
         enableTool(kChalk);
         break;
-    case kChalk: flyIn(kChalk, 1); break;
-    case kScissors: flyIn(kScissors, 3); break;
-    case kFirstPen: flyIn(kFirstPen, 6); break;
+    case kChalk: flyIn(toolSprites[kChalk], kToolRestPoints[kChalk], kChalkHint); break;
+    case kScissors: flyIn(toolSprites[kScissors], kToolRestPoints[kScissors], kScissorsHint); break;
+    case kFirstPen: flyIn(toolSprites[kFirstPen], kToolRestPoints[kFirstPen], kFirstPenHint); break;
     case kGlue:
         toolSprites[kGlue]->setOpacity(kReady);
-        flyIn(kGlue, eyeGlueDone ? 14 : 8);
+        flyIn(toolSprites[kGlue], kToolRestPoints[kGlue], eyeGlueDone ? kNoseGlueHint : kEyeGlueHint);
         break;
     case kEyesTool:
         toolSprites[kEyesTool]->setVisible(true);
-        looseEyes[1]->runAction(Sequence::create(DelayTime::create(kFlyDelay), MoveTo::create(kFlyTime, kPartRest),
-                                                 CallFunc::create([this] { ShowHint(10); })));
+        flyIn(looseEyes[1], kPartRest, kEyeHint);
         break;
-    case kSecondPen: flyIn(kSecondPen, 12); break;
+    case kSecondPen: flyIn(toolSprites[kSecondPen], kToolRestPoints[kSecondPen], kSecondPenHint); break;
     default: break;
     }
 }
@@ -308,37 +253,37 @@ void View3::pickUp() {
         TapSound();
         chalkHeld = true;
         hintHelper->hideHint();
-        for (int k = 1; k <= kDotCount; ++k) outlineDots[k]->setVisible(true);
-        ShowHint(2);
+        paper::setDotsVisible(outlineDots, true);
+        ShowHint(kChalkDotsHint);
     } else if (hits(toolSprites[kScissors], touchPoint, kReady)) {
         TapSound();
         scissorsHeld = true;
         hintHelper->hideHint();
-        for (int k = 1; k <= kDotCount; ++k) outlineDots[k]->setVisible(true);
+        paper::setDotsVisible(outlineDots, true);
         SisorAnim();
-        ShowHint(4);
+        ShowHint(kScissorsDotsHint);
     } else if (hits(toolSprites[kFirstPen], touchPoint, kReady)) {
         TapSound();
         firstPenHeld = true;
         hintHelper->hideHint();
-        ShowHint(7);
+        ShowHint(kUpperPatchTapHint);
     } else if (hits(toolSprites[kGlue], touchPoint, kReady)) {
         TapSound();
         glueHeld = true;
         hintHelper->hideHint();
-        ShowHint(eyeGlueDone ? 15 : 9);
+        ShowHint(eyeGlueDone ? kNoseGlueTapHint : kEyeGlueTapHint);
     } else if (hits(toolSprites[kSecondPen], touchPoint, kReady)) {
         TapSound();
         secondPenHeld = true;
         hintHelper->hideHint();
-        ShowHint(13);
+        ShowHint(kLowerPatchTapHint);
     }
     for (int i = 1; i <= 2; ++i) {
         if (!hits(looseEyes[i], touchPoint, kReady)) continue;
         TapSound();
         heldEye = i;
         eyeHeld = true;
-        ShowHint(11);
+        ShowHint(kEyeTapHint);
     }
     if (hits(faceShape, touchPoint, kReady)) {
         freeFace();
@@ -348,7 +293,7 @@ void View3::pickUp() {
         TapSound();
         noseHeld = true;
         hintHelper->hideHint();
-        ShowHint(17);
+        ShowHint(kNoseTapHint);
     }
 }
 
@@ -374,7 +319,7 @@ void View3::releaseHeld() {
         if (!lineStarted) {
             toolSprites[kChalk]->setPosition(kToolRestPoints[kChalk]);
             hintHelper->hideHint();
-            ShowHint(1);
+            ShowHint(kChalkHint);
         }
         chalkHeld = false;
     } else if (scissorsHeld) {
@@ -384,31 +329,31 @@ void View3::releaseHeld() {
         if (!lineStarted) {
             scissors->setPosition(kToolRestPoints[kScissors]);
             hintHelper->hideHint();
-            ShowHint(3);
+            ShowHint(kScissorsHint);
         }
         scissorsHeld = false;
     } else if (firstPenHeld) {
         toolSprites[kFirstPen]->setPosition(kToolRestPoints[kFirstPen]);
         firstPenHeld = false;
         hintHelper->hideHint();
-        ShowHint(6);
+        ShowHint(kFirstPenHint);
     } else if (glueHeld) {
         toolSprites[kGlue]->setPosition(kToolRestPoints[kGlue]);
         glueHeld = false;
         hintHelper->hideHint();
-        ShowHint(eyeGlueDone ? 14 : 8);
+        ShowHint(eyeGlueDone ? kNoseGlueHint : kEyeGlueHint);
     } else if (eyeHeld) {
         looseEyes[heldEye]->setPosition(kPartRest);
         eyeHeld = false;
         hintHelper->hideHint();
-        ShowHint(10);
+        ShowHint(kEyeHint);
     } else if (secondPenHeld) {
         toolSprites[kSecondPen]->setPosition(kToolRestPoints[kSecondPen]);
         secondPenHeld = false;
-        ShowHint(12);
+        ShowHint(kSecondPenHint);
     } else if (noseHeld) {
         looseNose->setPosition(kPartRest);
-        ShowHint(16);
+        ShowHint(kNoseHint);
         noseHeld = false;
     }
 }
@@ -424,37 +369,24 @@ void View3::drawWithChalk() {
     chalk->setRotation(kChalkTurn);
     chalk->setPosition(touchPoint + kChalkOffset);
     cutProbe->setPosition(touchPoint + kChalkProbeOffset);
-    if (traceOutline(outlineDrawn, 2, "chalk sound.mp3")) finishOutline();
+    if (traceOutline(outlineDrawn, kChalkDotsHint, "chalk sound.mp3")) finishOutline();
 }
 
 void View3::cutWithScissors() {
     toolSprites[kScissors]->setPosition(touchPoint);
     cutProbe->setPosition(touchPoint);
-    if (traceOutline(outlineCut, 4, "Scissors.mp3")) finishCut();
+    if (traceOutline(outlineCut, kScissorsDotsHint, "Scissors.mp3")) finishCut();
 }
 
 bool View3::traceOutline(ProgressTimer* bar, int hint, const char* sound) {
-    Sprite* first = outlineDots[1];
-    if (probeMeets(first)) {
-        first->setOpacity(kPassed);
-        lineStarted = true;
-    }
-    auto passedBefore = [this](int k) {
-        for (int e = 1; e < k; ++e)
-            if (outlineDots[e]->getOpacity() != kPassed) return false;
-        return true;
-    };
-    // At most one new dot per move: the first that is next in order.
-    int met = 0;
-    for (int k = 2; k <= kDotCount && met == 0; ++k)
-        if (outlineDots[k]->getTag() == kUntagged && probeMeets(outlineDots[k]) && passedBefore(k)) met = k;
-    if (met == 0 && first->getTag() == kUntagged && probeMeets(first) && passedBefore(kDotCount + 1)) met = 1;
+    Rect probe = cutProbe->getBoundingBox();
+    if (paper::meetFirstDot(outlineDots, probe, kPassed)) lineStarted = true;
+    // At most one new dot per move: the first that is next in order, or dot 1 closing the loop.
+    int met = paper::nextDot(outlineDots, probe, kPassed, kUntagged, true);
     if (met == 0) return false;
 
-    Sprite* dot = outlineDots[met];
-    dot->setTag(kCounted);
+    paper::passDot(outlineDots[met], kCounted, kPassed);
     bar->setPercentage(kOutlinePercent[met]);
-    dot->setOpacity(kPassed);
     ++hintDotIndex;
     ++outlineDone;
     ShowHint(hint);
@@ -467,11 +399,8 @@ void View3::resetDots() {
     lineStarted = false;
     hintDotIndex = 1;
     outlineDone = 0;
-    for (int k = 1; k <= kDotCount; ++k) {
-        outlineDots[k]->setOpacity(kReady);
-        outlineDots[k]->setTag(kUntagged);
-        outlineDots[k]->setVisible(false);
-    }
+    paper::resetDots(outlineDots, kReady, kUntagged);
+    paper::setDotsVisible(outlineDots, false);
 }
 
 void View3::finishOutline() {
@@ -493,7 +422,7 @@ void View3::finishCut() {
     sheet->setTexture("View10_CutPaper1.png");
     sheetCover->setVisible(false);
     faceShape->setVisible(true);
-    ShowHint(5);
+    ShowHint(kFaceTapHint);
 }
 
 // ---- stage 4: the face is tapped free and the rest of the sheet falls away ----
@@ -515,10 +444,7 @@ bool View3::colourPatches(const std::array<Sprite*, 3>& patches, int hint, bool 
         if (patch->getOpacity() >= kColourBelow || !probeMeets(patch)) continue;
         int opacity = patch->getOpacity() + kColourStep;
         patch->setOpacity(static_cast<uint8_t>(std::min(opacity, 255)));
-        if (bgSprite->getNumberOfRunningActions() == 0) {
-            playEffect("chalk sound.mp3");
-            bgSprite->runAction(DelayTime::create(kPenSoundGap));
-        }
+        paper::playThrottled(bgSprite, "chalk sound.mp3", kPenSoundGap);
         if (opacity <= kColourDone) continue;
         patch->setOpacity(kReady);
         stepRewardSoundFirst(patch->getPosition());
@@ -533,7 +459,7 @@ bool View3::colourPatches(const std::array<Sprite*, 3>& patches, int hint, bool 
 void View3::colourWithFirstPen() {
     toolSprites[kFirstPen]->setPosition(touchPoint + kPenOffset);
     cutProbe->setPosition(touchPoint + kPenProbeOffset);
-    if (!colourPatches(upperPatches, 7, true)) return;
+    if (!colourPatches(upperPatches, kUpperPatchTapHint, true)) return;
     firstPenHeld = false;
     partsDone = 0;
     hintHelper->hideHint();
@@ -546,7 +472,7 @@ void View3::colourWithFirstPen() {
 void View3::colourWithSecondPen() {
     toolSprites[kSecondPen]->setPosition(touchPoint + kPenOffset);
     cutProbe->setPosition(touchPoint + kPenProbeOffset);
-    if (!colourPatches(lowerPatches, 13, false)) return;
+    if (!colourPatches(lowerPatches, kLowerPatchTapHint, false)) return;
     hintHelper->hideHint();
     secondPenHeld = false;
     partsDone = 0;
@@ -569,8 +495,8 @@ void View3::glueEyes() {
     for (int j = 1; j <= 2; ++j) {
         Sprite* mark = eyeGlue[j];
         if (mark->getTag() != kCounted || mark->getOpacity() >= kGlueBelow || !probeMeets(mark)) continue;
-        int opacity = glueStroke(mark, bgSprite);
-        ShowHint(9);
+        int opacity = thickenGlue(mark, bgSprite);
+        ShowHint(kEyeGlueTapHint);
         if (opacity != kReady) continue;
         stepRewardSoundFirst(mark->getPosition());
         if (++partsDone < 2) continue;
@@ -586,13 +512,12 @@ void View3::glueEyes() {
 
 void View3::glueNose() {
     if (noseGlue->getTag() != kCounted || noseGlue->getOpacity() >= kGlueBelow || !probeMeets(noseGlue)) return;
-    if (glueStroke(noseGlue, bgSprite) != kReady) return;
+    if (thickenGlue(noseGlue, bgSprite) != kReady) return;
     hintHelper->hideHint();
     stepRewardSoundFirst(noseGlue->getPosition());
     glueHeld = false;
     slideAway(toolSprites[kGlue]);
-    looseNose->runAction(Sequence::create(DelayTime::create(kFlyDelay), MoveTo::create(kFlyTime, kPartRest),
-                                          CallFunc::create([this] { ShowHint(16); })));
+    flyIn(looseNose, kPartRest, kNoseHint);
 }
 
 // ---- stages 7 and 10: the eyes and the nose are stuck on ----
@@ -603,8 +528,8 @@ void View3::placeEye() {
     // An eye held over both marks is placed on both in the same move.
     bool placed = false;
     for (int j = 1; j <= 2; ++j) {
-        if (eyes[j]->getOpacity() != 0 || !carried->getBoundingBox().intersectsRect(eyeGlue[j]->getBoundingBox())) continue;
-        carried->setOpacity(0);
+        if (eyes[j]->getOpacity() != kGone || !carried->getBoundingBox().intersectsRect(eyeGlue[j]->getBoundingBox())) continue;
+        carried->setOpacity(kGone);
         eyeGlue[j]->setVisible(false);
         eyes[j]->setOpacity(kReady);
         stepRewardSoundFirst(eyes[j]->getPosition());
@@ -617,8 +542,7 @@ void View3::placeEye() {
     if (partsDone < 2) {
         // The second eye comes in only while a place is left for it: a spare eye would wait on
         // the second pen's rest point and catch the touches meant for the pen.
-        looseEyes[2]->runAction(Sequence::create(DelayTime::create(kFlyDelay), MoveTo::create(kFlyTime, kPartRest),
-                                                 CallFunc::create([this] { ShowHint(10); })));
+        flyIn(looseEyes[2], kPartRest, kEyeHint);
         return;
     }
     hintHelper->hideHint();
@@ -628,9 +552,9 @@ void View3::placeEye() {
 
 void View3::placeNose() {
     looseNose->setPosition(touchPoint + kCarriedOffset);
-    if (nose->getOpacity() != 0 || !looseNose->getBoundingBox().intersectsRect(nose->getBoundingBox())) return;
+    if (nose->getOpacity() != kGone || !looseNose->getBoundingBox().intersectsRect(nose->getBoundingBox())) return;
     hintHelper->hideHint();
-    looseNose->setOpacity(0);
+    looseNose->setOpacity(kGone);
     nose->setOpacity(kReady);
     stepRewardSoundFirst(nose->getPosition());
     noseHeld = false;
@@ -664,12 +588,12 @@ void View3::ShowHint(int n) {
         }
     };
     switch (n) {
-    case 1:
+    case kChalkHint:
         hint->showHandHint(toolSprites[kChalk]->getPosition(), outlineDots[1]->getPosition(), HintHelper::DOWN, kForever,
                            0.2f);
         break;
-    case 2:
-    case 4:
+    case kChalkDotsHint:
+    case kScissorsDotsHint:
         hint->hideHint();
         if (hintDotIndex <= kDotCount - 1)
             hint->showHandHint(outlineDots[hintDotIndex]->getPosition(), outlineDots[hintDotIndex + 1]->getPosition(),
@@ -678,32 +602,32 @@ void View3::ShowHint(int n) {
             hint->showHandHint(outlineDots[kDotCount]->getPosition(), outlineDots[1]->getPosition(),
                                HintHelper::DOWN_LEFT, kForever, 0.5f);
         break;
-    case 3:
+    case kScissorsHint:
         hint->showHandHint(toolSprites[kScissors]->getPosition(), outlineDots[1]->getPosition(), HintHelper::DOWN,
                            kForever, 0.2f);
         break;
-    case 5: hint->showHandTapHint(faceShape->getPosition(), HintHelper::DOWN, kForever, 0); break;
-    case 6: slideToPair(toolSprites[kFirstPen]->getPosition(), upperPatches); break;
-    case 7: tapOnPair(upperPatches); break;
-    case 8: slideToPair(toolSprites[kGlue]->getPosition(), eyeGlue); break;
-    case 9: tapOnPair(eyeGlue); break;
-    case 10: slideToPair(kPartRest, eyes); break;
-    case 11: tapOnPair(eyes); break;
-    case 12: slideToPair(toolSprites[kSecondPen]->getPosition(), lowerPatches); break;
-    case 13: tapOnPair(lowerPatches); break;
-    case 14:
+    case kFaceTapHint: hint->showHandTapHint(faceShape->getPosition(), HintHelper::DOWN, kForever, 0); break;
+    case kFirstPenHint: slideToPair(toolSprites[kFirstPen]->getPosition(), upperPatches); break;
+    case kUpperPatchTapHint: tapOnPair(upperPatches); break;
+    case kEyeGlueHint: slideToPair(toolSprites[kGlue]->getPosition(), eyeGlue); break;
+    case kEyeGlueTapHint: tapOnPair(eyeGlue); break;
+    case kEyeHint: slideToPair(kPartRest, eyes); break;
+    case kEyeTapHint: tapOnPair(eyes); break;
+    case kSecondPenHint: slideToPair(toolSprites[kSecondPen]->getPosition(), lowerPatches); break;
+    case kLowerPatchTapHint: tapOnPair(lowerPatches); break;
+    case kNoseGlueHint:
         if (noseGlue->getOpacity() != kReady)
             hint->showHandHint(toolSprites[kGlue]->getPosition(), noseGlue->getPosition(), HintHelper::DOWN_LEFT,
                                kForever, 0.5f);
         break;
-    case 15:
+    case kNoseGlueTapHint:
         if (noseGlue->getOpacity() != kReady)
             hint->showHandTapHint(noseGlue->getPosition(), HintHelper::LEFT, kForever, 0);
         break;
-    case 16:
+    case kNoseHint:
         hint->showHandHint(looseNose->getPosition(), nose->getPosition(), HintHelper::DOWN_LEFT, kForever, 0.5f);
         break;
-    case 17: hint->showHandTapHint(nose->getPosition(), HintHelper::LEFT, kForever, 0); break;
+    case kNoseTapHint: hint->showHandTapHint(nose->getPosition(), HintHelper::LEFT, kForever, 0); break;
     default: break;
     }
 }

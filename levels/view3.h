@@ -10,8 +10,9 @@
 
 class View3 : public LevelBase {
 public:
-    static engine::Scene* createScene();
-    static View3* create();
+    // The scene factory and the instance factory (null when the set-up fails).
+    static engine::Scene* createScene() { return sceneOf<View3>(); }
+    static View3* create() { return engine::createLayer<View3>(); }
     bool init() override;
     std::string className() const override { return "View3"; }
 
@@ -72,8 +73,8 @@ private:
     void buildToolPanel();
     void buildNodes();
     void enableTool(int n);
-    void takeTool(int n);
-    void flyIn(int n, int hint);
+    // A tool or a loose part flies in to its rest point, then shows the hint.
+    void flyIn(engine::Sprite* part, engine::Vec2 rest, int hint);
     void slideAway(engine::Node* node);
     void useTool(int n);
     void pickUp(); // a tool in the scene, an eye, the face or the nose under the finger

@@ -4,6 +4,7 @@
 #include "levels/view2.h"
 #include "levels/view3.h"
 #include "levels/view8.h"
+#include "levels/view9.h"
 #include "screens/level_screen.h"
 #include "screens/loading_screen.h"
 #include "screens/main_screen.h"
@@ -23,7 +24,7 @@ const SceneFactory kLevelScenes[10] = {
     nullptr,
     nullptr,
     &LevelBase::sceneOf<View8>,
-    nullptr,
+    &LevelBase::sceneOf<View9>,
     nullptr,
 };
 

@@ -9,7 +9,7 @@ packages=(
   libfreetype-dev libgles-dev libegl-dev libgl1-mesa-dri libpugixml-dev nlohmann-json3-dev
   libcli11-dev libgtest-dev libbenchmark-dev
   librsvg2-bin lame espeak-ng fonts-dejavu-core
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev desktop-file-utils appstream clang-format
 )
 
 missing=()

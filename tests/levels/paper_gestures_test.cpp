@@ -6,6 +6,7 @@
 #include "tests/game_fixture.h"
 
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -106,6 +107,26 @@ TEST_F(GestureTest, GlueSpotsCountOnceTheSoundIsThrottledAndThePassEndsAtItsCoun
     EXPECT_EQ(audio->records().back().file, "cream put.mp3");
 }
 
+TEST_F(GestureTest, AFoldWithATailStaysOneActionAndRunsTheTailAfterTheTurn) {
+    auto* audio = AudioEngine::getInstance();
+    size_t before = audio->records().size();
+    Sprite* sheet = dots[1];
+    bool called = false;
+    paper::foldOverThen(sheet, nullptr, 253, {.delay = 0.5f, .seconds = 0.5f, .angleY = -180},
+                        {DelayTime::create(0.25f), Hide::create(), CallFunc::create([&] { called = true; })});
+    EXPECT_EQ(sheet->getOpacity(), 253);
+    ASSERT_EQ(audio->records().size() - before, 1u);
+    EXPECT_EQ(audio->records().back().file, paper::kFoldSound);
+    EXPECT_EQ(sheet->getNumberOfRunningActions(), 1);
+    runFor(1.1f);
+    EXPECT_TRUE(sheet->isVisible()) << "the tail waits its pause after the turn";
+    EXPECT_FALSE(called);
+    runFor(0.3f);
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_TRUE(called);
+    EXPECT_EQ(sheet->getNumberOfRunningActions(), 0);
+}
+
 TEST_F(GestureTest, TheGlueBrushErasesTheDryLookAlongTheStroke) {
     RenderTexture* canvas = paper::addCanvas(layer, "canvas", 0);
     ASSERT_NE(canvas, nullptr);
@@ -197,6 +218,63 @@ TEST_F(GameTest, TheLevelSwitchesTouchesOffAndOnAndTestsHiddenNodes) {
     EXPECT_FALSE(SwitchLevel::hits(hidden, centre, 255));
     EXPECT_TRUE(SwitchLevel::hitsHidden(hidden, centre, 255));
     EXPECT_FALSE(SwitchLevel::hitsHidden(hidden, centre, 254));
+}
+
+// ---- closed trails, the stepper, panel sprite boxes ----
+
+TEST_F(GestureTest, AClosedTrailMeetsDotOneFirstCountsInOrderAndClosesOnlyWhenAllArePassed) {
+    constexpr int kPassed = 254, kCounted = 1, kUntouched = -1;
+    std::vector<int> hooked;
+    auto move = [&](float x) {
+        return paper::traceLoop(dots, probeAt(x), kPassed, kUntouched, kCounted, [&](int k) { hooked.push_back(k); });
+    };
+    EXPECT_EQ(move(300).counted, 0) << "dot 3 first";
+    paper::LoopMove first = move(100);
+    EXPECT_TRUE(first.firstMet);
+    EXPECT_EQ(first.counted, 0) << "dot 1 starts the trail, it does not close it";
+    for (int k = 2; k <= 5; ++k) EXPECT_EQ(move(100.0f * static_cast<float>(k)).counted, k);
+    EXPECT_EQ(move(500).counted, 0) << "a counted dot counts once";
+    paper::LoopMove close = move(100);
+    EXPECT_TRUE(close.firstMet);
+    EXPECT_EQ(close.counted, 1) << "back at dot 1 the loop closes";
+    EXPECT_EQ(dots[1]->getTag(), kCounted);
+    EXPECT_EQ(move(100).counted, 0) << "and closes once";
+    EXPECT_EQ(hooked, (std::vector<int>{2, 3, 4, 5, 1}));
+}
+
+TEST_F(GestureTest, TheStepperGivesOneStepPerGap) {
+    Sprite* timer = Sprite::create("View1_Dot.png");
+    layer->addChild(timer);
+    int steps = 0;
+    for (int i = 0; i < 60; ++i) { // one second of moves
+        steps += paper::stepEvery(timer, 0.5f) ? 1 : 0;
+        frame();
+    }
+    EXPECT_EQ(steps, 2);
+    EXPECT_FALSE(paper::stepEvery(nullptr, 0.5f));
+}
+
+TEST_F(GestureTest, PanelBoxesAreNamedLiveOnlyWhenMadeSoAndTakenOnce) {
+    const Vec2 positions[3] = {{}, {50, 50}, {50, 200}};
+    const char* const icons[3] = {"", "View1_Dot.png", "View1_Dot.png"};
+    std::array<Sprite*, 3> boxes{}, iconSprites{};
+    paper::PanelBoxesDef def;
+    def.positions = positions;
+    def.icons = icons;
+    paper::addPanelBoxes(layer, def, boxes, iconSprites);
+    ASSERT_NE(boxes[2], nullptr);
+    EXPECT_EQ(boxes[2]->getName(), "toolBoxes[2]");
+    EXPECT_EQ(iconSprites[2]->getName(), "toolIcons[2]");
+    EXPECT_EQ(iconSprites[2]->getParent(), boxes[2]);
+    EXPECT_FALSE(paper::boxTouched(boxes[1], {50, 50})) << "waiting";
+    paper::makeBoxLive(boxes[1], iconSprites[1]);
+    EXPECT_TRUE(paper::boxTouched(boxes[1], {50, 50}));
+    EXPECT_FALSE(paper::boxTouched(boxes[1], {50, 200})) << "another box's point";
+    EXPECT_GT(iconSprites[1]->getNumberOfRunningActions(), 0) << "the icon pulses";
+    paper::takeBox(boxes[1], iconSprites[1]);
+    EXPECT_FALSE(paper::boxTouched(boxes[1], {50, 50}));
+    EXPECT_EQ(boxes[1]->getOpacity(), 254);
+    EXPECT_EQ(iconSprites[1]->getNumberOfRunningActions(), 0);
 }
 
 } // namespace

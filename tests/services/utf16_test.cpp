@@ -27,9 +27,9 @@ TEST(Utf16, JavaStringsBecomeValidUtf8) {
         {"empty", u"", ""},
         {"two and three bytes", u"\u00e9\u20ac", "\xC3\xA9\xE2\x82\xAC"},
         {"surrogate pair", u"\U0001F600", "\xF0\x9F\x98\x80"},
-        {"lone high surrogate", std::u16string(1, char16_t(0xD83D)) + u"a", kReplacement + "a"},
+        {"lone high surrogate", std::u16string(1, char16_t(0xD83D)).append(u"a"), std::string(kReplacement).append("a")},
         {"lone low surrogate", std::u16string(1, char16_t(0xDE00)), kReplacement},
-        {"high at the end", u"a" + std::u16string(1, char16_t(0xD83D)), "a" + kReplacement},
+        {"high at the end", std::u16string(u"a").append(1, char16_t(0xD83D)), std::string("a").append(kReplacement)},
         {"embedded nul", std::u16string(u"a\0b", 3), std::string("a\0b", 3)},
     };
     for (const Utf16Case& c : cases) EXPECT_EQ(utf16ToUtf8(c.in.data(), c.in.size()), c.out) << c.name;
