@@ -302,80 +302,9 @@ void flyIn(Sprite* tool, Vec2 rest, float delay, float seconds, std::function<vo
     else tool->runAction(Sequence::create(DelayTime::create(delay), MoveTo::create(seconds, rest)));
 }
 
-// ---- tool boxes drawn as sprites on a panel ----
-
-void addPanelBoxes(Node* panel, const PanelBoxesDef& def, std::span<Sprite*> boxes, std::span<Sprite*> icons) {
-    if (!panel) return;
-    for (size_t n = 1; n < def.positions.size() && n < def.iconPictures.size(); ++n) {
-        int index = static_cast<int>(n);
-        bool live = index == def.liveBox;
-        Sprite* box = addSprite(panel, {def.boxPicture, def.boxName, index, def.positions[n], 1, {0.5f, 0.5f}, true,
-                                        live ? def.liveOpacity : def.spentOpacity});
-        Size size = box->getContentSize();
-        Sprite* icon = addSprite(box, {def.iconPictures[n], def.iconName, index, {size.width / 2, size.height / 2}, 1});
-        if (live) LevelBase::attentionPulse(icon);
-        if (n < boxes.size()) boxes[n] = box;
-        if (n < icons.size()) icons[n] = icon;
-    }
-}
-
-int panelBoxAt(std::span<Sprite* const> boxes, Vec2 pointInPanel, int liveOpacity) {
-    for (size_t n = 1; n < boxes.size(); ++n) {
-        Sprite* box = boxes[n];
-        if (box && box->isVisible() && box->getOpacity() == liveOpacity && box->getBoundingBox().containsPoint(pointInPanel))
-            return static_cast<int>(n);
-    }
-    return 0;
-}
-
-void takePanelBox(Sprite* box, Sprite* icon, int spentOpacity) {
-    if (icon) {
-        icon->stopAllActions();
-        icon->setScale(1.0f);
-    }
-    if (box) box->setOpacity(static_cast<uint8_t>(spentOpacity));
-}
-
-void enablePanelBox(Sprite* box, Sprite* icon, int liveOpacity) {
-    if (box) box->setOpacity(static_cast<uint8_t>(liveOpacity));
-    LevelBase::attentionPulse(icon);
-}
-
-// ---- blinking fold lines and carried pieces ----
-
-namespace {
-constexpr float kBlinkPause = 0.2f, kBlinkTime = 2.0f;
-constexpr unsigned kBlinks = 2;
-} // namespace
-
-void blinkForever(Node* line) {
-    if (!line) return;
-    line->runAction(
-        RepeatForever::create(Sequence::create(DelayTime::create(kBlinkPause), Blink::create(kBlinkTime, kBlinks))));
-}
-
-void stopBlinking(Node* line) {
-    if (!line) return;
-    line->stopAllActions();
-    line->setVisible(false);
-}
-
-bool cornerSquaresMeet(const Node* carried, const Node* target, float side) {
-    if (!carried || !target) return false;
-    Rect mine(carried->getBoundingBox().center(), Size(side, side));
-    Rect theirs(target->getBoundingBox().center(), Size(side, side));
-    return mine.intersectsRect(theirs);
-}
-
-void carry(Node* piece, Vec2 finger, Vec2 offset, int z) {
-    if (!piece) return;
-    piece->setPosition(finger + offset);
-    if (piece->getLocalZOrder() != z) piece->setLocalZOrder(z);
-}
-
 } // namespace paper
 
-// ==== closed trails, stepped strokes, panel sprite boxes, spots reset per sheet ====
+// ==== closed trails, stepped strokes, panel sprite boxes, carried pieces, spots reset per sheet ====
 
 namespace paper {
 
@@ -402,12 +331,12 @@ void addPanelBoxes(Node* panel, const PanelBoxesDef& def, std::span<Sprite*> box
         box->setName(indexed(def.boxName, static_cast<int>(n)));
         box->setPosition(def.positions[n]);
         box->setOpacity(static_cast<uint8_t>(def.waitingOpacity));
-        panel->addChild(box, 0);
+        panel->addChild(box, def.z);
         Sprite* icon = Sprite::create(def.icons[n]);
         icon->setName(indexed(def.iconName, static_cast<int>(n)));
         Size boxSize = box->getContentSize();
         icon->setPosition(boxSize.width / 2, boxSize.height / 2);
-        box->addChild(icon, 0);
+        box->addChild(icon, def.z);
         if (n < boxes.size()) boxes[n] = box;
         if (n < icons.size()) icons[n] = icon;
     }
@@ -419,7 +348,11 @@ void makeBoxLive(Sprite* box, Sprite* icon, int liveOpacity) {
 }
 
 void takeBox(Sprite* box, Sprite* icon, int takenOpacity) {
-    if (icon) icon->stopAllActions();
+    if (icon) {
+        // Stopped mid-pulse the icon would stay shrunk: it goes back to its own size.
+        icon->stopAllActions();
+        icon->setScale(1.0f);
+    }
     if (box) box->setOpacity(static_cast<uint8_t>(takenOpacity));
 }
 
@@ -427,9 +360,57 @@ bool boxTouched(const Sprite* box, Vec2 pointInPanel, int liveOpacity) {
     return box && box->getOpacity() == liveOpacity && box->getBoundingBox().containsPoint(pointInPanel);
 }
 
+int panelBoxAt(std::span<Sprite* const> boxes, Vec2 pointInPanel, int liveOpacity) {
+    for (size_t n = 1; n < boxes.size(); ++n)
+        if (boxTouched(boxes[n], pointInPanel, liveOpacity)) return static_cast<int>(n);
+    return 0;
+}
+
 void resetSpots(DotRow spots, int opacity) {
     for (size_t k = 1; k < spots.size(); ++k)
         if (spots[k]) spots[k]->setOpacity(static_cast<uint8_t>(opacity));
+}
+
+void carryPiece(Node* piece, Vec2 finger, Vec2 offset, int carriedZ) {
+    if (!piece) return;
+    piece->setPosition(finger + offset);
+    piece->setLocalZOrder(carriedZ);
+}
+
+bool wholeBoxMeets(const Node* piece, const Node* target) {
+    return piece && target && piece->getBoundingBox().intersectsRect(target->getBoundingBox());
+}
+
+Rect centreSquare(const Node* piece, float side) {
+    Rect box = piece->getBoundingBox();
+    return Rect(box.getMidX(), box.getMidY(), side, side);
+}
+
+bool centreSquareMeets(const Node* piece, float side, const Node* target) {
+    return piece && target && centreSquare(piece, side).intersectsRect(target->getBoundingBox());
+}
+
+bool centreSquaresMeet(const Node* carried, const Node* target, float side) {
+    return carried && target && centreSquare(carried, side).intersectsRect(centreSquare(target, side));
+}
+
+// ---- blinking fold lines ----
+
+namespace {
+constexpr float kBlinkPause = 0.2f, kBlinkTime = 2.0f;
+constexpr unsigned kBlinks = 2;
+} // namespace
+
+void blinkForever(Node* line) {
+    if (!line) return;
+    line->runAction(
+        RepeatForever::create(Sequence::create(DelayTime::create(kBlinkPause), Blink::create(kBlinkTime, kBlinks))));
+}
+
+void stopBlinking(Node* line) {
+    if (!line) return;
+    line->stopAllActions();
+    line->setVisible(false);
 }
 
 } // namespace paper

@@ -205,49 +205,9 @@ void takeTool(engine::Button* button);
 // then `arrived` runs (the level's hint).
 void flyIn(engine::Sprite* tool, engine::Vec2 rest, float delay, float seconds, std::function<void()> arrived = {});
 
-// ---- tool boxes drawn as sprites on a panel ----
-
-// Levels whose tools are sprites on the panel (no buttons): box n is `boxName[n]`, a child of
-// the panel at z 1, holding its icon `iconName[n]` centred at z 1. A box is live at
-// `liveOpacity`, spent at `spentOpacity`; the box `liveBox` starts live with its icon pulsing.
-struct PanelBoxesDef {
-    const char* boxName = "toolBoxes";
-    const char* iconName = "toolIcons";
-    const char* boxPicture = "View1_MainPanelBox.png";
-    std::span<const engine::Vec2> positions{};   // 1-based: [0] unused
-    std::span<const char* const> iconPictures{}; // 1-based: [0] unused
-    int liveBox = 1;
-    int liveOpacity = 255;
-    int spentOpacity = 254;
-};
-// Builds the boxes and their icons; fills the 1-based `boxes` and `icons`.
-void addPanelBoxes(engine::Node* panel, const PanelBoxesDef& def, std::span<engine::Sprite*> boxes,
-                   std::span<engine::Sprite*> icons);
-// The live box that holds `pointInPanel` (the touch in the panel's own space), or 0.
-int panelBoxAt(std::span<engine::Sprite* const> boxes, engine::Vec2 pointInPanel, int liveOpacity = 255);
-// The box's tool is taken: its icon stops pulsing and is back at scale 1; the box is spent.
-void takePanelBox(engine::Sprite* box, engine::Sprite* icon, int spentOpacity = 254);
-// The box becomes live and its icon pulses.
-void enablePanelBox(engine::Sprite* box, engine::Sprite* icon, int liveOpacity = 255);
-
-// ---- blinking fold lines and carried pieces ----
-
-// A fold line that blinks until stopped: repeat forever a delay of 0.2 s and a blink of 2 s
-// with 2 blinks.
-void blinkForever(engine::Node* line);
-// Stops a blinking line and hides it.
-void stopBlinking(engine::Node* line);
-
-// The drop test of a carried piece: a side x side square whose lower-left corner is the centre
-// of each node's bounding box; true when the two squares meet (edges touching count). So the
-// piece sticks when its centre is within `side` of the target's on both axes.
-bool cornerSquaresMeet(const engine::Node* carried, const engine::Node* target, float side);
-// A piece follows the finger held `offset` from it, drawn above the rest at z.
-void carry(engine::Node* piece, engine::Vec2 finger, engine::Vec2 offset, int z);
-
 } // namespace paper
 
-// ==== closed trails, stepped strokes, panel sprite boxes, spots reset per sheet ====
+// ==== closed trails, stepped strokes, panel sprite boxes, carried pieces, spots reset per sheet ====
 
 namespace paper {
 
@@ -277,18 +237,41 @@ struct PanelBoxesDef {
     std::span<const engine::Vec2> positions{};  // 1-based, in the panel
     std::span<const char* const> icons{};       // 1-based
     int waitingOpacity = 254;                   // a box not live yet
+    int z = 0;                                  // of the boxes on the panel and the icons in them
 };
-// Builds the boxes on `panel` (z 0) with their icons; fills the 1-based `boxes` and `icons`.
+// Builds the boxes on `panel` with their icons; fills the 1-based `boxes` and `icons`.
 void addPanelBoxes(engine::Node* panel, const PanelBoxesDef& def, std::span<engine::Sprite*> boxes,
                    std::span<engine::Sprite*> icons);
 // A box becomes live: opacity `liveOpacity`, its icon runs the attention pulse.
 void makeBoxLive(engine::Sprite* box, engine::Sprite* icon, int liveOpacity = 255);
-// A box is taken: the icon's pulse stops and the box shows `takenOpacity`.
+// A box is taken: the icon's pulse stops, back at its own size, and the box shows `takenOpacity`.
 void takeBox(engine::Sprite* box, engine::Sprite* icon, int takenOpacity = 254);
 // True when the box is live and holds the point, given in the panel's own space.
 bool boxTouched(const engine::Sprite* box, engine::Vec2 pointInPanel, int liveOpacity = 255);
+// The live box (1-based) that holds the point in the panel's space, or 0.
+int panelBoxAt(std::span<engine::Sprite* const> boxes, engine::Vec2 pointInPanel, int liveOpacity = 255);
 
 // Every spot back to `opacity` for the next sheet's pass (tags untouched).
 void resetSpots(DotRow spots, int opacity);
+
+// A piece in the child's hand: it stands `offset` from the finger at z `carriedZ`, above the
+// rest of the craft while it is carried.
+void carryPiece(engine::Node* piece, engine::Vec2 finger, engine::Vec2 offset, int carriedZ);
+// Drop tests of a carried piece. The whole-box test fits a piece as soon as any part of it
+// touches the target's box. The centre square of a node is the side x side square whose
+// lower-left corner is the centre of its bounding box: centreSquareMeets tests the piece's
+// square against the target's box, centreSquaresMeet both nodes' squares.
+bool wholeBoxMeets(const engine::Node* piece, const engine::Node* target);
+engine::Rect centreSquare(const engine::Node* piece, float side);
+bool centreSquareMeets(const engine::Node* piece, float side, const engine::Node* target);
+bool centreSquaresMeet(const engine::Node* carried, const engine::Node* target, float side);
+
+// ---- blinking fold lines ----
+
+// A fold line that blinks until stopped: repeat forever a delay of 0.2 s and a blink of 2 s
+// with 2 blinks.
+void blinkForever(engine::Node* line);
+// Stops a blinking line and hides it.
+void stopBlinking(engine::Node* line);
 
 } // namespace paper

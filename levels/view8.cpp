@@ -102,8 +102,9 @@ bool View8::init() {
 
 void View8::buildNodes() {
     toolPanel->setPosition(kPanelPosition);
-    paper::addPanelBoxes(toolPanel, {.positions = kBoxPositions, .iconPictures = kIconPictures, .liveBox = kSheets},
+    paper::addPanelBoxes(toolPanel, {.positions = kBoxPositions, .icons = kIconPictures, .waitingOpacity = kIdle},
                          toolBoxes, toolIcons);
+    paper::makeBoxLive(toolBoxes[kSheets], toolIcons[kSheets]);
     for (int n = kChalk; n <= kGlue; ++n)
         toolSprites[n] = paper::addSprite(this, {.picture = kToolPictures[n], .name = "toolSprites", .index = n,
                                                  .position = kToolRestPoints[n] + kToolWaiting, .z = kToolZ,
@@ -245,11 +246,11 @@ void View8::touchEnded(Touch*) {
 
 // ---- panel ----
 
-void View8::makeToolLive(int n) { paper::enablePanelBox(toolBoxes[n], toolIcons[n]); }
+void View8::makeToolLive(int n) { paper::makeBoxLive(toolBoxes[n], toolIcons[n]); }
 
 void View8::pickTool(int n) {
     TapSound();
-    paper::takePanelBox(toolBoxes[n], toolIcons[n], kIdle);
+    paper::takeBox(toolBoxes[n], toolIcons[n], kIdle);
     hintHelper->hideHint();
     if (n == kSheets) {
         takeSheet();
@@ -446,8 +447,8 @@ void View8::spreadGlue() {
 }
 
 void View8::dragPiece(int piece) {
-    paper::carry(cutPieces[piece], touchPoint, kCarriedOffset, kCarriedZ);
-    if (paper::cornerSquaresMeet(cutPieces[piece], cutPieces[piece - 1], kDropSquare)) placePiece(piece);
+    paper::carryPiece(cutPieces[piece], touchPoint, kCarriedOffset, kCarriedZ);
+    if (paper::centreSquaresMeet(cutPieces[piece], cutPieces[piece - 1], kDropSquare)) placePiece(piece);
 }
 
 void View8::placePiece(int piece) {

@@ -276,7 +276,7 @@ TEST_F(View8Test, ACarriedPieceMeetsItsTargetWithinFiftyOnBothAxes) {
     target->setPosition(495, 269);
     for (const Case& c : cases) {
         carried->setPosition(Vec2(495, 269) + c.offset);
-        EXPECT_EQ(paper::cornerSquaresMeet(carried.get(), target.get(), 50), c.meets)
+        EXPECT_EQ(paper::centreSquaresMeet(carried.get(), target.get(), 50), c.meets)
             << "offset " << c.offset.x << ", " << c.offset.y;
     }
 }
