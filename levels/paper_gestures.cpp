@@ -302,11 +302,7 @@ void flyIn(Sprite* tool, Vec2 rest, float delay, float seconds, std::function<vo
     else tool->runAction(Sequence::create(DelayTime::create(delay), MoveTo::create(seconds, rest)));
 }
 
-} // namespace paper
-
 // ==== closed trails, stepped strokes, panel sprite boxes, carried pieces, spots reset per sheet ====
-
-namespace paper {
 
 LoopMove traceLoop(DotRow dots, Rect probe, int passedOpacity, int untaggedTag, int countedTag,
                    const std::function<void(int)>& counted) {
@@ -392,6 +388,15 @@ bool centreSquareMeets(const Node* piece, float side, const Node* target) {
 
 bool centreSquaresMeet(const Node* carried, const Node* target, float side) {
     return carried && target && centreSquare(carried, side).intersectsRect(centreSquare(target, side));
+}
+
+// ---- repeated glue passes ----
+
+void endGluePass(RenderTexture* canvas, int& count, DotRow spots, int readyOpacity) {
+    if (canvas) canvas->clear(0, 0, 0, 0);
+    count = 0;
+    for (size_t j = 1; j < spots.size(); ++j)
+        if (spots[j]) spots[j]->setOpacity(static_cast<uint8_t>(readyOpacity));
 }
 
 // ---- blinking fold lines ----

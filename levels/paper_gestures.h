@@ -205,11 +205,7 @@ void takeTool(engine::Button* button);
 // then `arrived` runs (the level's hint).
 void flyIn(engine::Sprite* tool, engine::Vec2 rest, float delay, float seconds, std::function<void()> arrived = {});
 
-} // namespace paper
-
 // ==== closed trails, stepped strokes, panel sprite boxes, carried pieces, spots reset per sheet ====
-
-namespace paper {
 
 // One move of a tool round a closed trail of dots (a circle cut back to where it began).
 // Dot 1 is met on its own first, whenever the probe is on it (marked `passedOpacity`), so the
@@ -265,6 +261,12 @@ bool wholeBoxMeets(const engine::Node* piece, const engine::Node* target);
 engine::Rect centreSquare(const engine::Node* piece, float side);
 bool centreSquareMeets(const engine::Node* piece, float side, const engine::Node* target);
 bool centreSquaresMeet(const engine::Node* carried, const engine::Node* target, float side);
+// ---- repeated glue passes ----
+
+// Ends a glue pass that a level runs more than once: the canvas back to transparent and the
+// count to 0. With `spots`, they are all ready again (`readyOpacity`) for the next pass; a
+// pass that is used once leaves them glued.
+void endGluePass(engine::RenderTexture* canvas, int& count, DotRow spots = {}, int readyOpacity = 255);
 
 // ---- blinking fold lines ----
 

@@ -3,8 +3,10 @@
 #include "levels/view1.h"
 #include "levels/view2.h"
 #include "levels/view3.h"
+#include "levels/view6.h"
 #include "levels/view8.h"
 #include "levels/view9.h"
+#include "levels/view10.h"
 #include "screens/level_screen.h"
 #include "screens/loading_screen.h"
 #include "screens/main_screen.h"
@@ -21,11 +23,11 @@ const SceneFactory kLevelScenes[10] = {
     &LevelBase::sceneOf<View3>,
     nullptr,
     nullptr,
-    nullptr,
+    &LevelBase::sceneOf<View6>,
     nullptr,
     &LevelBase::sceneOf<View8>,
     &LevelBase::sceneOf<View9>,
-    nullptr,
+    &LevelBase::sceneOf<View10>,
 };
 
 bool replaceWith(Scene* scene, float fadeSeconds) {

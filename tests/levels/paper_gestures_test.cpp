@@ -277,4 +277,48 @@ TEST_F(GestureTest, PanelBoxesAreNamedLiveOnlyWhenMadeSoAndTakenOnce) {
     EXPECT_EQ(iconSprites[1]->getNumberOfRunningActions(), 0);
 }
 
+// ---- sprite tool boxes and carried pieces ----
+
+TEST_F(GestureTest, AWholeBoxFitsOnTouchingACentreSquareOnlyWithItsCentre) {
+    // 100 x 100 boxes; the target spans x 450..550, y 250..350.
+    Sprite* target = paper::addSprite(layer, {.picture = "View1_MainPanelBox.png", .name = "target", .position = {500, 300}});
+    Sprite* piece = paper::addSprite(layer, {.picture = "View1_MainPanelBox.png", .name = "piece"});
+    struct Case {
+        Vec2 at;
+        bool whole, square;
+    };
+    const Case cases[] = {
+        {{620, 300}, false, false}, // apart
+        {{590, 300}, true, false},  // boxes overlap, the centre is right of the target
+        {{540, 300}, true, true},   // the centre square reaches back onto it
+        {{400, 200}, true, true},   // corners touch: edges count
+        {{385, 185}, false, true},  // the square reaches up and right, past the piece's own box
+    };
+    for (const Case& c : cases) {
+        piece->setPosition(c.at);
+        EXPECT_EQ(paper::wholeBoxMeets(piece, target), c.whole) << c.at.x << "," << c.at.y;
+        EXPECT_EQ(paper::centreSquareMeets(piece, 70, target), c.square) << c.at.x << "," << c.at.y;
+    }
+    EXPECT_EQ(paper::centreSquare(piece, 70).origin, Vec2(385, 185));
+    EXPECT_FALSE(paper::wholeBoxMeets(nullptr, target));
+
+    paper::carryPiece(piece, {300, 200}, {0, 50}, 10);
+    EXPECT_EQ(piece->getPosition(), Vec2(300, 250));
+    EXPECT_EQ(piece->getLocalZOrder(), 10);
+}
+
+TEST_F(GestureTest, ALiveBoxPulsesItsIconAndASpentOneStopsItAtItsOwnSize) {
+    Sprite* box = paper::addSprite(layer, {.picture = "View1_MainPanelBox.png", .name = "box", .opacity = 254});
+    Sprite* icon = paper::addSprite(box, {.picture = "View1_Dot.png", .name = "icon"});
+    paper::makeBoxLive(box, icon);
+    EXPECT_EQ(box->getOpacity(), 255);
+    EXPECT_GT(icon->getNumberOfRunningActions(), 0);
+    runFor(0.1f);
+    EXPECT_LT(icon->getScale(), 1.0f);
+    paper::takeBox(box, icon);
+    EXPECT_EQ(box->getOpacity(), 254);
+    EXPECT_EQ(icon->getNumberOfRunningActions(), 0);
+    EXPECT_FLOAT_EQ(icon->getScale(), 1.0f);
+}
+
 } // namespace

@@ -42,10 +42,10 @@ std::vector<Playthrough> everyScriptAtEveryShape() {
     std::vector<Playthrough> all;
     for (const std::string& script : full)
         for (const char* size : {"1136x640", "2340x1080", "2048x1536"}) all.push_back({script.c_str(), size});
-    // The shorter sample scripts (the README's and AUTOMATION.md's examples, and a craft that is
-    // not built yet) run at the design shape so that they keep working.
+    // The shorter sample scripts (the README's and AUTOMATION.md's examples) run at the design
+    // shape so that they keep working.
     for (const char* script : {"smoke.jsonl", "open_level1.jsonl", "drag_in_level1.jsonl", "unlock_with_set.jsonl",
-                               "quit_dialog.jsonl", "unbuilt_craft.jsonl"})
+                               "quit_dialog.jsonl"})
         all.push_back({script, "1136x640"});
     return all;
 }
