@@ -1,5 +1,7 @@
 #include "engine/log.h"
 
+#include "engine/platform/log_output.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -44,7 +46,7 @@ void writeLine(LogLevel level, const char* fmt, va_list args) {
         sink = s.sink;
         if (!sink) {
             if (level < s.minimum) return;
-            std::fprintf(stderr, "[%s] %s\n", logLevelName(level), line.c_str());
+            writePlatformLog(level, line.c_str());
             return;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
-// Log lines to stderr, printf-style, with a level. Tests can capture lines through a sink.
+// Log lines, printf-style, with a level: to stderr on the desktop, to the system log on Android
+// (chosen at build time). Tests can capture lines through a sink.
 
 #include <functional>
 #include <string>
@@ -21,13 +22,13 @@ enum class LogLevel { Debug, Info, Warning, Error };
 // Forgets every key seen by logOnce (tests).
 void resetLogOnce();
 
-// Lines below this level are not written to stderr (default Info; the environment variable
-// PAPERCRAFT_LOG=debug lowers it). A sink receives every line regardless.
+// Lines below this level are not written to stderr or the system log (default Info; the
+// environment variable PAPERCRAFT_LOG=debug lowers it). A sink receives every line regardless.
 void setMinimumLogLevel(LogLevel level);
 LogLevel getMinimumLogLevel();
 
 using LogSink = std::function<void(LogLevel, const std::string&)>;
-// Sends every line to sink instead of stderr; an empty sink restores stderr.
+// Sends every line to sink instead of stderr (or the system log); an empty sink restores it.
 void setLogSink(LogSink sink);
 
 // Lower-case name of a level ("debug", "info", "warning", "error").

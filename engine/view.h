@@ -4,6 +4,7 @@
 
 #include "engine/math.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,9 @@ struct ViewOptions {
     int height = 640;
     bool headless = false; // SDL offscreen video driver, no window
     bool fullscreen = false;
+    // When set, the frame size is this function of the created window's drawable size in
+    // pixels (platforms where the system, not the caller, decides the surface size).
+    std::function<Size(int drawableWidth, int drawableHeight)> frameFromDrawable{};
 };
 
 class GLView {

@@ -302,7 +302,34 @@ void flyIn(Sprite* tool, Vec2 rest, float delay, float seconds, std::function<vo
     else tool->runAction(Sequence::create(DelayTime::create(delay), MoveTo::create(seconds, rest)));
 }
 
+// ---- marks filled by strokes ----
+
+int fillMark(Sprite* mark, int step, int doneAbove, int full) {
+    if (!mark) return 0;
+    int opacity = mark->getOpacity() + step;
+    if (opacity > doneAbove) opacity = full;
+    mark->setOpacity(static_cast<uint8_t>(opacity));
+    return opacity;
+}
 // ==== closed trails, stepped strokes, panel sprite boxes, carried pieces, spots reset per sheet ====
+
+// ---- a trail that dot 1 only starts ----
+
+int advanceTrail(DotRow dots, std::span<const TrailRow> rows, Rect probe, int passedOpacity, int untaggedTag,
+                 int passedTag, Node* tool, ProgressTimer* bar, bool& startedOut) {
+    startedOut = meetFirstDot(dots, probe, passedOpacity);
+    int k = nextDot(dots, probe, passedOpacity, untaggedTag);
+    if (k == 0) return 0;
+    passDot(dots[static_cast<size_t>(k)], passedTag, passedOpacity);
+    if (static_cast<size_t>(k) < rows.size()) {
+        const TrailRow& row = rows[static_cast<size_t>(k)];
+        if (tool && row.turn != kKeepTurn) tool->setRotation(row.turn);
+        if (bar) bar->setPercentage(row.percent);
+    }
+    return k;
+}
+
+// ---- closed trails, stepped strokes, panel sprite boxes, carried pieces, spots reset per sheet ----
 
 LoopMove traceLoop(DotRow dots, Rect probe, int passedOpacity, int untaggedTag, int countedTag,
                    const std::function<void(int)>& counted) {
@@ -397,6 +424,21 @@ void endGluePass(RenderTexture* canvas, int& count, DotRow spots, int readyOpaci
     count = 0;
     for (size_t j = 1; j < spots.size(); ++j)
         if (spots[j]) spots[j]->setOpacity(static_cast<uint8_t>(readyOpacity));
+}
+
+// ---- a trail with one live dot (snips one at a time) ----
+
+int liveDotMet(DotRow dots, Rect probe, int liveOpacity) {
+    for (size_t k = 1; k < dots.size(); ++k)
+        if (dots[k]->getOpacity() == liveOpacity && probe.intersectsRect(dots[k]->getBoundingBox()))
+            return static_cast<int>(k);
+    return 0;
+}
+
+int firstLiveDot(DotRow dots, int liveOpacity) {
+    for (size_t k = 1; k < dots.size(); ++k)
+        if (dots[k]->getOpacity() == liveOpacity) return static_cast<int>(k);
+    return 0;
 }
 
 // ---- blinking fold lines ----

@@ -205,7 +205,30 @@ void takeTool(engine::Button* button);
 // then `arrived` runs (the level's hint).
 void flyIn(engine::Sprite* tool, engine::Vec2 rest, float delay, float seconds, std::function<void()> arrived = {});
 
+// ---- marks filled by strokes ----
+
+// One stroke over a mark that fills up through its opacity: the opacity grows by `step`; past
+// `doneAbove` it is set to `full`. Returns the new opacity.
+int fillMark(engine::Sprite* mark, int step, int doneAbove, int full);
 // ==== closed trails, stepped strokes, panel sprite boxes, carried pieces, spots reset per sheet ====
+
+// ---- a trail that dot 1 only starts ----
+
+// What passing one dot of such a trail does to the tool and the cut line: the tool's turn
+// (kKeepTurn leaves it) and the bar's percentage.
+inline constexpr float kKeepTurn = -1000;
+struct TrailRow {
+    float turn = kKeepTurn;
+    float percent = 0;
+};
+// One move of the probe along the trail (rows 1-based like the dots; row 1 is unused): dot 1
+// is marked passed whenever the probe meets it (`startedOut` says so) but is not counted; the
+// next dot in order (nextDot with `untaggedTag`) gets `passedTag` and `passedOpacity`, and its
+// row turns `tool` and sets `bar`. Returns that dot, or 0.
+int advanceTrail(DotRow dots, std::span<const TrailRow> rows, engine::Rect probe, int passedOpacity, int untaggedTag,
+                 int passedTag, engine::Node* tool, engine::ProgressTimer* bar, bool& startedOut);
+
+// ---- closed trails, stepped strokes, panel sprite boxes, carried pieces, spots reset per sheet ----
 
 // One move of a tool round a closed trail of dots (a circle cut back to where it began).
 // Dot 1 is met on its own first, whenever the probe is on it (marked `passedOpacity`), so the
@@ -267,6 +290,14 @@ bool centreSquaresMeet(const engine::Node* carried, const engine::Node* target, 
 // count to 0. With `spots`, they are all ready again (`readyOpacity`) for the next pass; a
 // pass that is used once leaves them glued.
 void endGluePass(engine::RenderTexture* canvas, int& count, DotRow spots = {}, int readyOpacity = 255);
+
+// ---- a trail with one live dot (snips one at a time) ----
+
+// The live dot (at `liveOpacity`) that the probe meets, or 0. Only one dot of such a row is
+// live at a time; the level makes the next one live when the tool is back.
+int liveDotMet(DotRow dots, engine::Rect probe, int liveOpacity);
+// The first live dot of the row, or 0 when none is (the hint's target).
+int firstLiveDot(DotRow dots, int liveOpacity);
 
 // ---- blinking fold lines ----
 

@@ -3,6 +3,8 @@
 #include "levels/view1.h"
 #include "levels/view2.h"
 #include "levels/view3.h"
+#include "levels/view4.h"
+#include "levels/view5.h"
 #include "levels/view6.h"
 #include "levels/view8.h"
 #include "levels/view9.h"
@@ -21,8 +23,8 @@ const SceneFactory kLevelScenes[10] = {
     &LevelBase::sceneOf<View1>,
     &LevelBase::sceneOf<View2>,
     &LevelBase::sceneOf<View3>,
-    nullptr,
-    nullptr,
+    &LevelBase::sceneOf<View4>,
+    &LevelBase::sceneOf<View5>,
     &LevelBase::sceneOf<View6>,
     nullptr,
     &LevelBase::sceneOf<View8>,

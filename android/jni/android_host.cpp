@@ -3,6 +3,7 @@
 // engine's main thread, where NativeAlert::hostDidDismiss runs. The same game code runs on
 // the desktop, whose host registers the same method names.
 
+#include "jni_env.h"
 #include "jni_strings.h"
 
 #include "engine/engine.h"
@@ -19,24 +20,9 @@
 namespace android_host {
 
 namespace {
-constexpr const char* kHostClass = "org/papercraft/game/PapercraftHost";
-constexpr const char* kShowAlertSignature =
-    "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;";
-constexpr const char* kShareSignature = "(Ljava/lang/String;)V";
-constexpr const char* kOpenURLSignature = "(Ljava/lang/String;)Z";
-
 JavaVM* vm = nullptr;
-jclass hostClass = nullptr; // global reference, found on the loading thread
-jmethodID showNativeAlert = nullptr;
-jmethodID shareGame = nullptr;
-jmethodID openURL = nullptr;
+} // namespace
 
-// Dismissals arrive on Java's UI thread and wait here for the engine's main thread.
-std::mutex pendingLock;
-std::vector<std::pair<std::string, int>> pending;
-
-// The calling thread's JNIEnv, attaching it when needed (the engine's main thread is a
-// native thread).
 JNIEnv* currentEnv() {
     if (!vm) return nullptr;
     JNIEnv* env = nullptr;
@@ -49,7 +35,6 @@ JNIEnv* currentEnv() {
     return env;
 }
 
-// Clears and logs a Java exception; true when there was one.
 bool clearException(JNIEnv* env, const char* what) {
     if (!env->ExceptionCheck()) return false;
     env->ExceptionDescribe();
@@ -57,6 +42,22 @@ bool clearException(JNIEnv* env, const char* what) {
     engine::logWarning("android host: %s threw", what);
     return true;
 }
+
+namespace {
+constexpr const char* kHostClass = "org/papercraft/game/PapercraftHost";
+constexpr const char* kShowAlertSignature =
+    "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;";
+constexpr const char* kShareSignature = "(Ljava/lang/String;)V";
+constexpr const char* kOpenURLSignature = "(Ljava/lang/String;)Z";
+
+jclass hostClass = nullptr; // global reference, found on the loading thread
+jmethodID showNativeAlert = nullptr;
+jmethodID shareGame = nullptr;
+jmethodID openURL = nullptr;
+
+// Dismissals arrive on Java's UI thread and wait here for the engine's main thread.
+std::mutex pendingLock;
+std::vector<std::pair<std::string, int>> pending;
 
 void JNICALL alertDidDismiss(JNIEnv* env, jclass, jstring key, jint which) {
     std::lock_guard<std::mutex> hold(pendingLock);
@@ -154,6 +155,9 @@ void install() {
 } // namespace android_host
 
 extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
-    android_host::load(vm);
+    if (android_host::load(vm)) {
+        JNIEnv* env = nullptr;
+        if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) == JNI_OK) android_host::loadAds(env);
+    }
     return JNI_VERSION_1_6;
 }

@@ -1,6 +1,9 @@
 // The native entry on Android: SDL's Java activity starts this on the engine's main thread
 // once the surface exists. It points the engine at the app's storage, opens the view, installs
-// the host bridge's Android methods and runs the game's frame loop, as the desktop host does.
+// the host bridge's Android methods and the ads plug-in, and runs the game's frame loop, as
+// the desktop host does.
+
+#include "android_setup.h"
 
 #include "app/start.h"
 #include "engine/engine.h"
@@ -15,7 +18,9 @@
 
 namespace android_host {
 void install();
-}
+void installAds();
+void uninstallAds();
+} // namespace android_host
 
 namespace {
 constexpr float kDesignWidth = 1136;
@@ -31,20 +36,20 @@ void enterForeground() {
 } // namespace
 
 extern "C" int SDL_main(int, char**) {
+    android_host::setStartHints();
     // The Java activity unpacks the APK's assets under the internal storage folder "assets"
     // (the engine reads assets from a folder); the writable directory is that storage itself.
     const char* storage = SDL_AndroidGetInternalStoragePath();
     std::string root = storage ? storage : ".";
     engine::FileUtils::getInstance()->setWritablePath(root);
     engine::FileUtils::getInstance()->setAssetRoot(root + "/assets");
+    engine::logInfo("papercraft: native start-up, storage %s", root.c_str());
 
     engine::ViewOptions options;
     options.fullscreen = true;
-    SDL_DisplayMode mode{};
-    if (SDL_GetCurrentDisplayMode(0, &mode) == 0) {
-        options.width = std::max(mode.w, mode.h); // landscape
-        options.height = std::min(mode.w, mode.h);
-    }
+    // The window fills the surface whatever size is asked for; the game's screen size is
+    // the created window's drawable size (SDL knows no display size before video starts).
+    options.frameFromDrawable = android_host::screenSizeFromDrawable;
     std::unique_ptr<engine::GLView> view = engine::GLView::create(options);
     if (!view) return 1;
     view->setDesignResolutionSize(kDesignWidth, kDesignHeight);
@@ -52,6 +57,7 @@ extern "C" int SDL_main(int, char**) {
     director->setOpenGLView(view.get());
     engine::setLifecycleHandlers(enterBackground, enterForeground);
     android_host::install();
+    android_host::installAds();
 
     app::startGame();
     using Clock = std::chrono::steady_clock;
@@ -65,6 +71,7 @@ extern "C" int SDL_main(int, char**) {
     }
     engine::UserDefault::getInstance()->flush();
     engine::setLifecycleHandlers({}, {});
+    android_host::uninstallAds();
     engine::Director::destroyInstance();
     app::stopGame();
     view.reset();

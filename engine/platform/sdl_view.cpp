@@ -22,7 +22,8 @@ namespace engine {
 
 namespace {
 
-// The engine's key code for the back key (Escape and Backspace on the desktop).
+// The engine's key code for the back key (Escape and Backspace on the desktop, the device's
+// back key on Android, which SDL reports as AC Back once the host traps it).
 constexpr int kBackKeyCode = 6;
 
 std::function<void()>& backgroundHandler() {
@@ -233,11 +234,16 @@ std::unique_ptr<GLView> GLView::create(const ViewOptions& options) {
     SDL_GL_MakeCurrent(window, context);
     pinGLDriverLibraries();
     SDL_GL_SetSwapInterval(options.headless ? 0 : 1);
-    logInfo("GLView: %s on %s, %d x %d%s", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
-            reinterpret_cast<const char*>(glGetString(GL_RENDERER)), options.width, options.height,
+    Size frame(float(options.width), float(options.height));
+    if (options.frameFromDrawable) {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window, &w, &h);
+        frame = options.frameFromDrawable(w, h);
+    }
+    logInfo("GLView: %s on %s, %.0f x %.0f%s", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+            reinterpret_cast<const char*>(glGetString(GL_RENDERER)), frame.width, frame.height,
             options.headless ? " (headless)" : "");
-    return std::make_unique<SdlGLView>(window, context, Size(float(options.width), float(options.height)),
-                                       options.headless);
+    return std::make_unique<SdlGLView>(window, context, frame, options.headless);
 }
 
 } // namespace engine

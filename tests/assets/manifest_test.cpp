@@ -252,7 +252,7 @@ TEST(assetsPictures, PictureSizesTheLayoutAssumes) {
         Size pixels;
     };
     const Case cases[] = {
-        {"View2_BG.jpg", {2272, 1280}},  // the full design area
+        {"View2_BG.jpg", {2960, 1800}},  // the design area and its bleed (1480 x 900 points)
         {"View1_MainPanel.png", {272, 1032}},
         {"View1_MainPanelBox.png", {200, 200}},
     };

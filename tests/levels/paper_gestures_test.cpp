@@ -322,3 +322,19 @@ TEST_F(GestureTest, ALiveBoxPulsesItsIconAndASpentOneStopsItAtItsOwnSize) {
 }
 
 } // namespace
+
+namespace {
+
+// A trail with one live dot: only the live one counts, wherever else the probe is.
+TEST_F(GestureTest, OnlyTheLiveDotIsMetAndTheHintFindsIt) {
+    for (int k = 1; k <= 5; ++k) dots[k]->setOpacity(254);
+    EXPECT_EQ(paper::firstLiveDot(dots, 255), 0);
+    EXPECT_EQ(paper::liveDotMet(dots, probeAt(300), 255), 0) << "no dot is live";
+    dots[3]->setOpacity(255);
+    EXPECT_EQ(paper::firstLiveDot(dots, 255), 3);
+    EXPECT_EQ(paper::liveDotMet(dots, probeAt(200), 255), 0) << "a spent dot";
+    EXPECT_EQ(paper::liveDotMet(dots, probeAt(400), 255), 0) << "a dot not yet live";
+    EXPECT_EQ(paper::liveDotMet(dots, probeAt(300), 255), 3);
+}
+
+} // namespace

@@ -3,7 +3,7 @@
 
 #include "levels/view3.h"
 #include "screens/level_complete_popup.h"
-#include "tests/game_fixture.h"
+#include "tests/levels/finger_test.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +14,7 @@
 namespace {
 
 using namespace engine;
+using gametest::FingerTest;
 using gametest::GameTest;
 
 // Where the finger must be for the tool's tip (the probe) to lie on a point.
@@ -23,7 +24,7 @@ constexpr Vec2 kGlueFinger{140, -50};
 constexpr Vec2 kCarriedFinger{0, -70};
 constexpr Vec2 kPartRest{983, 227};
 
-class View3Test : public GameTest {
+class View3Test : public FingerTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
@@ -32,36 +33,16 @@ protected:
         director->runWithScene(scene);
         level = dynamic_cast<View3*>(scene->findDescendant("View3"));
         ASSERT_NE(level, nullptr);
+        fingerRoot = level;
         runFor(1.2f); // the panel slides in
     }
 
-    Vec2 buttonPoint(int n) const {
-        Button* button = level->toolButtons[n];
-        Size size = button->getContentSize();
-        return level->convertToNodeSpace(button->convertToWorldSpace({size.width / 2, size.height / 2}));
-    }
+    Vec2 buttonPoint(int n) const { return buttonCentre(level->toolButtons[n]); }
     // Taps tool button n and lets the tool arrive.
     void useTool(int n) {
         tap(level, buttonPoint(n));
         runFor(1.0f);
     }
-    void pressAt(Vec2 p) {
-        finger = p;
-        press(level, p);
-    }
-    // Moves the pressed finger to p in steps of at most 4 points, as a real finger would.
-    void slideTo(Vec2 p) {
-        int steps = std::max(1, static_cast<int>(std::ceil(finger.distance(p) / 4)));
-        Vec2 from = finger;
-        for (int i = 1; i <= steps; ++i) move(level, from + (p - from) * (static_cast<float>(i) / steps));
-        finger = p;
-    }
-    // `count` move events with the finger at p (it wobbles by a point so each is a real move).
-    void strokes(Vec2 p, int count) {
-        for (int i = 0; i < count; ++i) move(level, p + Vec2(i % 2 ? 1.f : -1.f, 0));
-        finger = p;
-    }
-    void lift() { release(level, finger); }
 
     Vec2 dot(int k) const { return level->outlineDots[k]->getPosition(); }
     // Presses on the tool and follows the loop of dots with its tip, then lifts.
@@ -130,7 +111,6 @@ protected:
     bool handHintRunning() const { return level->hintHelper->handSprite->getNumberOfRunningActions() > 0; }
 
     View3* level = nullptr;
-    Vec2 finger;
 };
 
 TEST_F(View3Test, OutlineCountsDotsOnlyInOrderAndClosesOnTheReturnToDotOne) {

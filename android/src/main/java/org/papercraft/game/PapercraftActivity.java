@@ -15,11 +15,15 @@ import java.io.OutputStream;
 /**
  * The game's activity: SDL's activity runs the native engine on its own thread; this one
  * unpacks the packaged assets into the files folder (the engine reads assets from a folder)
- * and makes itself the host of dialogs, sharing and web pages.
+ * and makes itself the host of dialogs, sharing and web pages, and of the ads plug-in.
  */
 public final class PapercraftActivity extends SDLActivity {
     private static final String TAG = "Papercraft";
     private static final String ASSETS = "assets";
+    private static final String ADS_CONFIG = "config/ads.json";
+    private static final String ADS_EXTRA = "ads";
+
+    private AdsPlugin ads;
 
     @Override
     protected String[] getLibraries() { return new String[] {"SDL2", "SDL2_mixer", "papercraft"}; }
@@ -29,12 +33,30 @@ public final class PapercraftActivity extends SDLActivity {
         unpackAssets();
         PapercraftHost.attach(this);
         super.onCreate(savedInstanceState);
+        // After SDL's view exists (the test ads draw over it) and before its native thread
+        // starts (that thread installs the native side of the plug-in when one is attached).
+        ads = createAdsPlugin();
+        PapercraftAds.attach(ads, this::runOnUiThread);
     }
 
     @Override
     protected void onDestroy() {
+        PapercraftAds.detach(ads);
         PapercraftHost.detach(this);
         super.onDestroy();
+    }
+
+    /**
+     * The ads service: the test ads, in the mode of the launch extra "ads" (always, never,
+     * flaky or off; default always), e.g. `adb shell am start -n org.papercraft.game/.PapercraftActivity
+     * -e ads flaky`. An ad network's plug-in would be returned here instead.
+     */
+    private AdsPlugin createAdsPlugin() {
+        String mode = getIntent() == null ? null : getIntent().getStringExtra(ADS_EXTRA);
+        if ("off".equals(mode)) return null;
+        TestAdsPlugin.Mode testMode = "never".equals(mode) ? TestAdsPlugin.Mode.NEVER
+                : "flaky".equals(mode) ? TestAdsPlugin.Mode.FLAKY : TestAdsPlugin.Mode.ALWAYS;
+        return TestAdsViews.create(this, testMode, new File(new File(getFilesDir(), ASSETS), ADS_CONFIG));
     }
 
     /** Copies every packaged asset to files/assets once per installed version. */

@@ -1,0 +1,5 @@
+package android.database;
+public class MatrixCursor implements Cursor {
+    public MatrixCursor(String[] columnNames) {}
+    public void addRow(Object[] columnValues) {}
+}

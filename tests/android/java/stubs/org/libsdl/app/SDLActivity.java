@@ -1,0 +1,4 @@
+package org.libsdl.app;
+public class SDLActivity extends android.app.Activity {
+    protected String[] getLibraries() { return null; }
+}
