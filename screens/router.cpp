@@ -6,6 +6,7 @@
 #include "levels/view4.h"
 #include "levels/view5.h"
 #include "levels/view6.h"
+#include "levels/view7.h"
 #include "levels/view8.h"
 #include "levels/view9.h"
 #include "levels/view10.h"
@@ -26,7 +27,7 @@ const SceneFactory kLevelScenes[10] = {
     &LevelBase::sceneOf<View4>,
     &LevelBase::sceneOf<View5>,
     &LevelBase::sceneOf<View6>,
-    nullptr,
+    &LevelBase::sceneOf<View7>,
     &LevelBase::sceneOf<View8>,
     &LevelBase::sceneOf<View9>,
     &LevelBase::sceneOf<View10>,

@@ -41,7 +41,7 @@ struct FakeJniFunctions {
         FakeJni& f = self(env);
         const auto* m = reinterpret_cast<const FakeJni::Method*>(id);
         std::string call = m->name;
-        if (m->signature.rfind("(Ljava/lang/String;)", 0) == 0) call += " " + f.text(va_arg(args, jstring));
+        if (m->signature.rfind("(Ljava/lang/String;)", 0) == 0) call.append(" ").append(f.text(va_arg(args, jstring)));
         std::lock_guard<std::mutex> hold(f.lock_);
         f.calls.push_back(call);
         return m->name;
