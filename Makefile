@@ -47,6 +47,7 @@ monkey: build
 
 bench: build
 	SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./$(BUILD)/bench_render
+	SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy bench/playthrough_frames.sh $(BUILD)
 
 # Release builds of the code with warnings as errors, with GCC and with clang, as packagers build.
 CODE_TARGETS := papercraft test_app test_assets test_engine test_levels test_playthrough test_screens test_services

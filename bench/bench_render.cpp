@@ -1,10 +1,18 @@
 // Renderer benchmark, headless: N sprites over 4 textures, drawn in texture order (batches
 // merge) and interleaved (every neighbour changes texture, the worst case for the batcher,
 // since drawing order must follow z). Prints draw calls and CPU time per frame and counts
-// heap allocations in steady-state frames (expected: none).
+// heap allocations in steady-state frames (expected: none). Then whole frames through
+// Director::mainLoop (allocations idle and with a finger moving), the fill of a level-like
+// frame (a gradient under an opaque table picture, two empty glue canvases) and the cost of a
+// screenshot, the way it was (scene drawn twice, default PNG compression) and the way it is.
 
 #include "engine/director.h"
+#include "engine/files.h"
+#include "engine/events.h"
+#include "engine/gradient_layer.h"
 #include "engine/image.h"
+#include "engine/render_texture.h"
+#include "engine/scene.h"
 #include "engine/object.h"
 #include "engine/renderer.h"
 #include "engine/sprite.h"
@@ -17,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <new>
 #include <vector>
 
@@ -96,6 +105,108 @@ Result measure(engine::Renderer& renderer, engine::Node* root, engine::GLView& v
             allocated / kMeasuredFrames};
 }
 
+double msSince(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+engine::Ref<engine::Texture2D> makeScreenTexture() {
+    engine::Image image;
+    image.width = 1136;
+    image.height = 640;
+    image.rgba.resize(size_t(1136) * 640 * 4);
+    for (int y = 0; y < 640; ++y)
+        for (int x = 0; x < 1136; ++x) {
+            uint8_t* p = &image.rgba[(size_t(y) * 1136 + x) * 4];
+            p[0] = uint8_t(x * 7 + y), p[1] = uint8_t(y * 3), p[2] = uint8_t((x ^ y) & 0xff), p[3] = 255;
+        }
+    auto texture = engine::makeRef<engine::Texture2D>();
+    texture->initWithImage(image, 1);
+    return texture;
+}
+
+// Frames through Director::mainLoop of a level-like scene; returns false when a steady frame
+// allocated.
+bool benchFrames(engine::Director* director, engine::GLView& view) {
+    engine::Scene* scene = engine::Scene::create();
+    engine::Layer* layer = engine::Layer::create();
+    scene->addChild(layer);
+    layer->addChild(engine::LayerGradient::create({255, 255, 255, 255}, {0, 0, 0, 255}), -1);
+    engine::Ref<engine::Texture2D> table = makeScreenTexture();
+    engine::Sprite* tableSprite = engine::Sprite::createWithTexture(table.get());
+    tableSprite->setPosition(568, 320);
+    layer->addChild(tableSprite, 0);
+    for (int i = 0; i < 2; ++i) {
+        engine::RenderTexture* canvas = engine::RenderTexture::create(1136, 640, true);
+        canvas->setPosition(568, 320);
+        layer->addChild(canvas, 1 + i);
+    }
+    auto* listener = engine::EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [](engine::Touch*, engine::Event*) { return true; };
+    listener->onTouchMoved = [](engine::Touch*, engine::Event*) {};
+    director->getEventDispatcher().addEventListenerWithSceneGraphPriority(listener, layer);
+    director->addFrameHook([](float) {});
+    director->setFixedStep(true);
+    director->runWithScene(scene);
+    for (int i = 0; i < kWarmUpFrames; ++i)
+        director->mainLoop(1.f / 60);
+
+    long before = allocations.load();
+    for (int i = 0; i < kMeasuredFrames; ++i)
+        director->mainLoop(1.f / 60);
+    const long idle = allocations.load() - before;
+    view.handleTouchBegin({100, 100});
+    director->mainLoop(1.f / 60);
+    view.handleTouchMove({99, 100}); // the first move sizes the delivery buffers
+    director->mainLoop(1.f / 60);
+    before = allocations.load();
+    for (int i = 0; i < kMeasuredFrames; ++i) {
+        view.handleTouchMove({100.f + float(i), 100});
+        director->mainLoop(1.f / 60);
+    }
+    const long moving = allocations.load() - before;
+    view.handleTouchEnd({200, 100});
+    director->mainLoop(1.f / 60);
+    engine::Renderer& renderer = *director->getRenderer();
+    std::printf("\nframes through Director::mainLoop (a frame hook, a touch listener)\n");
+    std::printf("  heap allocations per frame: idle %.2f, finger moving %.2f (were 1 and 2)\n",
+                double(idle) / kMeasuredFrames, double(moving) / kMeasuredFrames);
+    std::printf("level-like frame: gradient under an opaque full-screen table, two empty 1136x640 canvases\n");
+    std::printf("  draw calls %u, covered area %.2f screens (was 4.00: gradient, table, two canvases), "
+                "draws hidden under the table %u\n",
+                renderer.drawCallsLastFrame(), renderer.coveredAreaLastFrame(), renderer.hiddenDrawsLastFrame());
+
+    // Screenshots: the scene drawn twice and the PNG at default compression, as before, against
+    // one draw and fast compression, as now.
+    const std::string folder = (std::filesystem::temp_directory_path() / "papercraft-bench-shot").string();
+    std::filesystem::create_directories(folder);
+    engine::FileUtils::getInstance()->setWritablePath(folder);
+    constexpr int kShots = 5;
+    auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kShots; ++i) {
+        renderer.beginFrame(view.getDrawableSize(), director->getWinSize());
+        scene->visit(renderer, engine::Affine::identity(), 1.f);
+        renderer.endFrame();
+        renderer.beginFrame(view.getDrawableSize(), director->getWinSize());
+        scene->visit(renderer, engine::Affine::identity(), 1.f);
+        renderer.endFrame();
+        std::vector<uint8_t> pixels(size_t(1136) * 640 * 4);
+        glReadPixels(0, 0, 1136, 640, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        engine::savePNG(folder + "/old.png", 1136, 640, pixels.data(), true, engine::PngCompression::Default);
+    }
+    const double oldMs = msSince(t0) / kShots;
+    t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kShots; ++i)
+        engine::captureScreen(folder + "/new.png");
+    const double newMs = msSince(t0) / kShots;
+    std::error_code ec;
+    const auto oldSize = std::filesystem::file_size(folder + "/old.png", ec);
+    const auto newSize = std::filesystem::file_size(folder + "/new.png", ec);
+    std::printf("screenshot 1136x640: before %.1f ms (%ju bytes), now %.1f ms (%ju bytes), %.2fx faster\n", oldMs,
+                uintmax_t(oldSize), newMs, uintmax_t(newSize), newMs > 0 ? oldMs / newMs : 0);
+    std::filesystem::remove_all(folder, ec);
+    return idle == 0 && moving == 0;
+}
+
 } // namespace
 
 int main() {
@@ -138,6 +249,7 @@ int main() {
     }
     std::printf("steady-state frames allocate: %s\n",
                 allocationFree ? "nothing" : "SOMETHING (see allocs/frame)");
+    if (!benchFrames(director, *view)) allocationFree = false;
     director->setOpenGLView(nullptr);
     engine::TextureCache::getInstance()->removeAllTextures();
     textures.clear();

@@ -217,7 +217,10 @@ std::optional<int> parseCommandLine(int argc, char** argv, DesktopOptions& optio
     std::string ads = "always";
     int64_t seed = -1;
     options.assetDir.clear(); // empty: found next to the binary (see findAssetDir)
-    cli.add_flag("--headless", options.headless, "No window and no sound device; rendering still happens");
+    cli.add_flag("--headless", options.headless,
+                 "No window and no sound device; a script or the monkey draws only its screenshots");
+    cli.add_flag("--draw-frames", options.drawFrames,
+                 "With --headless and a script or the monkey: draw every frame, as a window would");
     cli.add_option("--size", size, "Screen size in pixels, WxH (default 1136x640)");
     cli.add_option("--data-dir", options.dataDir, "Writable directory (created if missing)");
     cli.add_option("--assets", options.assetDir,
@@ -304,6 +307,7 @@ int runDesktop(const DesktopOptions& options) {
     app::startGame();
 
     int status = kExitOk;
+    engine::AutomationDriver::getInstance()->setDrawEveryFrame(options.drawFrames);
     if (options.monkeyEvents > 0) {
         director->setFixedStep(true);
         director->setAnimationInterval(kScriptFrameSeconds);

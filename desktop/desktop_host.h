@@ -40,6 +40,7 @@ struct DesktopOptions {
     long monkeyEvents = 0;  // > 0: play that many random events instead (see --monkey)
     std::string outDir = ".";
     bool fullscreen = false;
+    bool drawFrames = false; // headless scripts and the monkey draw every frame (see --draw-frames)
 };
 
 // The folder of the running binary ("" when it cannot be told).

@@ -412,10 +412,13 @@ public:
         double oldInterval = director->getAnimationInterval();
         director->setFixedStep(true);
         director->setAnimationInterval(AutomationDriver::kFrameTime);
-        // Headless frames are never seen: only screenshots draw the screen.
+        // Headless frames are never seen: only screenshots draw the screen, unless every
+        // frame is to be drawn (for measuring).
         bool wasDrawing = director->isScreenDrawing();
         GLView* glView = director->getOpenGLView();
-        if (glView && glView->isHeadless()) director->setScreenDrawing(false);
+        if (glView && glView->isHeadless() && !driver_.isDrawingEveryFrame()) director->setScreenDrawing(false);
+        // The dump's frame peaks count from the start of each script.
+        if (Renderer* renderer = director->getRenderer()) renderer->resetPeaks();
         for (const Command& command : commands) {
             current_ = &command;
             if (director->hasEnded()) {
@@ -581,18 +584,14 @@ private:
         return check;
     }
 
-    // Draws the running scene again without presenting it and reads it back: after the
-    // frame's buffer swap the back buffer's contents are undefined. No game time passes.
+    // Draws the running scene once more without presenting it (captureScreen does) and reads
+    // it back: after the frame's buffer swap the back buffer's contents are undefined. No game
+    // time passes.
     static bool drawAndCapture(const std::string& path) {
         Director* director = Director::getInstance();
         GLView* v = director->getOpenGLView();
-        Renderer* renderer = director->getRenderer();
-        if (!v || !renderer) return false;
+        if (!v || !director->getRenderer()) return false;
         v->makeCurrent();
-        renderer->beginFrame(v->getDrawableSize(), director->getWinSize());
-        if (Scene* scene = director->getRunningScene()) scene->visit(*renderer, Affine::identity(), 1.f);
-        if (Node* overlay = director->getNotificationNode()) overlay->visit(*renderer, Affine::identity(), 1.f);
-        renderer->endFrame();
         return captureScreen(path);
     }
 
@@ -826,6 +825,14 @@ json AutomationDriver::dumpState() const {
         host.push_back({{"time", rounded(r.time)}, {"call", r.call}, {"args", r.args}});
     doc["host"] = host;
     doc["files"] = FileUtils::getInstance()->listWritableFiles();
+    json frame = {{"drawCalls", 0}, {"coveredArea", 0}, {"peakDrawCalls", 0}, {"peakCoveredArea", 0}};
+    if (Renderer* renderer = director->getRenderer()) {
+        frame["drawCalls"] = renderer->drawCallsLastFrame();
+        frame["coveredArea"] = rounded(renderer->coveredAreaLastFrame());
+        frame["peakDrawCalls"] = renderer->peakDrawCalls();
+        frame["peakCoveredArea"] = rounded(renderer->peakCoveredArea());
+    }
+    doc["frame"] = frame;
     return doc;
 }
 

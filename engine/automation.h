@@ -67,6 +67,10 @@ public:
     // The alert provider (not owned); null: no alert is ever open.
     void setAlertProvider(AlertProvider* provider) { alertProvider_ = provider; }
     AlertProvider* getAlertProvider() const { return alertProvider_; }
+    // Headless scripted runs draw no frames (only screenshots draw the scene); on, every frame
+    // is drawn and presented as in a windowed run, so its draw calls and fill can be measured.
+    void setDrawEveryFrame(bool on) { drawEveryFrame_ = on; }
+    bool isDrawingEveryFrame() const { return drawEveryFrame_; }
 
     // Parses the whole script, then runs it on the director's running game. outDir is where
     // dump and screenshot files go (created if missing); sourceName prefixes messages.
@@ -103,6 +107,7 @@ private:
 
     std::map<std::string, std::function<nlohmann::json()>> globals_;
     AlertProvider* alertProvider_ = nullptr;
+    bool drawEveryFrame_ = false;
 };
 
 } // namespace engine

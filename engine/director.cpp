@@ -163,11 +163,21 @@ void Director::mainLoop(float dt) {
         actionManager_.update(dt);
         scheduler_.update(dt);
     }
-    // Hooks may add or remove hooks: run a snapshot.
-    std::vector<Hook> hooks = frameHooks_;
-    for (Hook& hook : hooks) {
-        bool alive = std::any_of(frameHooks_.begin(), frameHooks_.end(), [&](const Hook& h) { return h.id == hook.id; });
-        if (alive) hook.fn(dt);
+    // Hooks may add or remove hooks: run a snapshot. A hook removed meanwhile is skipped. The
+    // snapshot buffer keeps its capacity; a frame run from inside a hook uses its own copy.
+    if (hookDepth_ == 0) {
+        ++hookDepth_;
+        hookSnapshot_.assign(frameHooks_.begin(), frameHooks_.end());
+        for (size_t i = 0; i < hookSnapshot_.size(); ++i) {
+            Hook& hook = *hookSnapshot_[i];
+            if (!hook.removed) hook.fn(dt);
+        }
+        hookSnapshot_.clear();
+        --hookDepth_;
+    } else {
+        std::vector<std::shared_ptr<Hook>> hooks = frameHooks_;
+        for (auto& hook : hooks)
+            if (!hook->removed) hook->fn(dt);
     }
     if (nextScene_) setNextScene();
     if (screenDrawing_) drawScene();
@@ -189,12 +199,16 @@ void Director::drawScene() {
 
 int Director::addFrameHook(std::function<void(float)> hook) {
     int id = nextHookId_++;
-    frameHooks_.push_back({id, std::move(hook)});
+    frameHooks_.push_back(std::make_shared<Hook>(Hook{id, std::move(hook)}));
     return id;
 }
 
 void Director::removeFrameHook(int id) {
-    std::erase_if(frameHooks_, [id](const Hook& h) { return h.id == id; });
+    std::erase_if(frameHooks_, [id](const std::shared_ptr<Hook>& h) {
+        if (h->id != id) return false;
+        h->removed = true;
+        return true;
+    });
 }
 
 int Director::addFrameEndHook(std::function<void()> hook) {

@@ -119,8 +119,13 @@ private:
     struct Hook {
         int id;
         std::function<void(float)> fn;
+        bool removed = false;
     };
-    std::vector<Hook> frameHooks_;
+    // Hooks are shared so a frame can run a snapshot of them (hooks may add or remove hooks)
+    // by copying pointers into a buffer kept from frame to frame: no allocation per frame.
+    std::vector<std::shared_ptr<Hook>> frameHooks_;
+    std::vector<std::shared_ptr<Hook>> hookSnapshot_;
+    int hookDepth_ = 0;
     std::vector<std::function<void()>> frameEndHooks_;
     int nextHookId_ = 1;
 };

@@ -282,8 +282,20 @@ void EventDispatcher::dispatchTouch(EventTouch::EventCode phase, Vec2 location, 
 
 void EventDispatcher::deliverToClaimants(ActiveTouch& active, EventTouch::EventCode phase) {
     EventTouch event(phase);
-    std::vector<Ref<EventListener>> claimants = active.claimants;
-    for (auto& listener : claimants) {
+    if (claimantScratch_.size() <= deliveryDepth_) claimantScratch_.resize(deliveryDepth_ + 1);
+    // Indexed, not referenced: a nested delivery may grow claimantScratch_.
+    const size_t depth = deliveryDepth_++;
+    claimantScratch_[depth].assign(active.claimants.begin(), active.claimants.end());
+    struct Release {
+        EventDispatcher& d;
+        size_t depth;
+        ~Release() {
+            d.claimantScratch_[depth].clear();
+            --d.deliveryDepth_;
+        }
+    } release{*this, depth};
+    for (size_t i = 0; i < claimantScratch_[depth].size(); ++i) {
+        Ref<EventListener> listener = claimantScratch_[depth][i];
         if (!enabled_ || event.isStopped()) break;
         if (!canReceive(listener.get())) {
             // Removed, disabled, paused or off the scene: it loses the touch for good.

@@ -208,6 +208,10 @@ class EventDispatcher {
 
     std::vector<Ref<EventListener>> listeners_;
     std::vector<std::shared_ptr<ActiveTouch>> touches_;
+    // Snapshots of claimant lists, one buffer per nesting level of delivery (a handler may
+    // dispatch again), kept from touch to touch so moves allocate nothing.
+    std::vector<std::vector<Ref<EventListener>>> claimantScratch_;
+    size_t deliveryDepth_ = 0;
     bool enabled_ = true;
     unsigned long nextOrder_ = 1;
 };

@@ -140,7 +140,8 @@ Image decodeImage(const uint8_t* data, size_t size) {
     return {};
 }
 
-std::vector<uint8_t> encodePNG(int width, int height, const uint8_t* rgba, bool flipVertically) {
+std::vector<uint8_t> encodePNG(int width, int height, const uint8_t* rgba, bool flipVertically,
+                               PngCompression compression) {
     std::vector<uint8_t> out;
     if (!rgba || !isImageSizeAccepted(uint64_t(width > 0 ? width : 0), uint64_t(height > 0 ? height : 0)))
         return out;
@@ -148,6 +149,10 @@ std::vector<uint8_t> encodePNG(int width, int height, const uint8_t* rgba, bool 
     SpngContext png(SPNG_CTX_ENCODER);
     if (!png.ctx) return out;
     spng_set_option(png.ctx, SPNG_ENCODE_TO_BUFFER, 1);
+    if (compression == PngCompression::Fast) {
+        spng_set_option(png.ctx, SPNG_IMG_COMPRESSION_LEVEL, 1);
+        spng_set_option(png.ctx, SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_SUB);
+    }
     spng_ihdr header{};
     header.width = uint32_t(width);
     header.height = uint32_t(height);
@@ -178,8 +183,9 @@ std::vector<uint8_t> encodePNG(int width, int height, const uint8_t* rgba, bool 
     return out;
 }
 
-bool savePNG(const std::string& path, int width, int height, const uint8_t* rgba, bool flipVertically) {
-    std::vector<uint8_t> bytes = encodePNG(width, height, rgba, flipVertically);
+bool savePNG(const std::string& path, int width, int height, const uint8_t* rgba, bool flipVertically,
+             PngCompression compression) {
+    std::vector<uint8_t> bytes = encodePNG(width, height, rgba, flipVertically, compression);
     if (bytes.empty()) {
         logError("savePNG: cannot encode a %d x %d picture for %s", width, height, path.c_str());
         return false;

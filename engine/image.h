@@ -33,12 +33,18 @@ Image decodeImage(const uint8_t* data, size_t size);
 Image decodePNG(const uint8_t* data, size_t size);
 Image decodeJPEG(const uint8_t* data, size_t size);
 
+// How hard the PNG encoder works: Default (smallest files, for pictures the game keeps) or
+// Fast (zlib level 1, one filter: several times quicker, for screenshots).
+enum class PngCompression { Default, Fast };
+
 // Encodes RGBA8 rows (top to bottom, or bottom to top with flipVertically) as a PNG with
 // alpha. Empty on failure.
-std::vector<uint8_t> encodePNG(int width, int height, const uint8_t* rgba, bool flipVertically);
+std::vector<uint8_t> encodePNG(int width, int height, const uint8_t* rgba, bool flipVertically,
+                               PngCompression compression = PngCompression::Default);
 
 // Writes a PNG file through a temporary file and a rename, so the file is complete when the
 // call returns. False (logged) on failure.
-bool savePNG(const std::string& path, int width, int height, const uint8_t* rgba, bool flipVertically);
+bool savePNG(const std::string& path, int width, int height, const uint8_t* rgba, bool flipVertically,
+             PngCompression compression = PngCompression::Default);
 
 } // namespace engine

@@ -99,7 +99,7 @@ void RenderTexture::begin() {
     Renderer* renderer = currentRenderer();
     if (!isValid() || !renderer) return;
     renderer->pushRenderTarget(framebuffer_, width_, height_, texture_->getName());
-    ++drawing_;
+    if (drawing_++ == 0) drawsAtBegin_ = renderer->drawsQueued();
 }
 
 void RenderTexture::beginWithClear(float r, float g, float b, float a) {
@@ -119,14 +119,36 @@ void RenderTexture::clear(float r, float g, float b, float a) {
     glClearColor(std::clamp(r, 0.f, 1.f) * a, std::clamp(g, 0.f, 1.f) * a, std::clamp(b, 0.f, 1.f) * a, a);
     glClear(GL_COLOR_BUFFER_BIT | (depthStencil_ ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0));
     if (scissor) glEnable(GL_SCISSOR_TEST);
+    // Cleared to transparent it holds nothing, whatever was drawn before; draws counted from now.
+    empty_ = a <= 0;
+    drawsAtBegin_ = renderer->drawsQueued();
     if (wrapped) end();
 }
 
 void RenderTexture::end() {
     Renderer* renderer = currentRenderer();
     if (drawing_ <= 0 || !renderer) return;
+    // Anything queued since the outermost begin may have drawn here (draws into another render
+    // texture nested inside count too: that errs on the side of drawing).
+    if (renderer->drawsQueued() != drawsAtBegin_) empty_ = false;
     --drawing_;
     renderer->popRenderTarget();
+}
+
+void RenderTexture::visit(Renderer& renderer, const Affine& parentTransform, float parentOpacity) {
+    // Transparent black changes nothing under the usual blends; any other blend draws as is.
+    const BlendFunc blend = sprite_ ? sprite_->getBlendFunc() : BlendFunc::alphaPremultiplied();
+    const bool blendKeepsWhatIsUnder = blend == BlendFunc::alphaPremultiplied() || blend == BlendFunc::additive() ||
+                                       blend == BlendFunc{0x302, 0x303};
+    if (!empty_ || !sprite_ || !blendKeepsWhatIsUnder) {
+        Node::visit(renderer, parentTransform, parentOpacity);
+        return;
+    }
+    // Empty: the picture would fill its whole area with transparent pixels. Draw the rest.
+    const bool shown = sprite_->isVisible();
+    sprite_->setVisible(false);
+    Node::visit(renderer, parentTransform, parentOpacity);
+    sprite_->setVisible(shown);
 }
 
 void RenderTexture::drawNode(Node* node) {

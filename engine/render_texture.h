@@ -54,6 +54,11 @@ class RenderTexture : public Node {
     Texture2D* getTexture() const { return texture_.get(); }
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }
+    // True while the texture holds nothing (made, or cleared to transparent, and nothing drawn
+    // into it since). An empty render texture draws nothing; its other children still draw.
+    bool isEmpty() const { return empty_; }
+
+    void visit(Renderer& renderer, const Affine& parentTransform, float parentOpacity) override;
 
   private:
     bool init(int width, int height, bool withDepthStencil);
@@ -65,6 +70,8 @@ class RenderTexture : public Node {
     unsigned depthStencil_ = 0;
     int width_ = 0, height_ = 0;
     int drawing_ = 0;
+    bool empty_ = true;
+    unsigned long long drawsAtBegin_ = 0; // the renderer's draw count at the outermost begin()
 };
 
 } // namespace engine

@@ -177,6 +177,13 @@ void Renderer::endFrame() {
     flush();
     drawCallsLastFrame_ = drawCalls_;
     drawCalls_ = 0;
+    const double screen = double(design_.width) * design_.height;
+    coveredLastFrame_ = screen > 0 ? covered_ / screen : 0;
+    covered_ = 0;
+    hiddenLastFrame_ = hidden_;
+    hidden_ = 0;
+    peakDrawCalls_ = std::max(peakDrawCalls_, drawCallsLastFrame_);
+    peakCovered_ = std::max(peakCovered_, coveredLastFrame_);
 }
 
 void Renderer::applyTarget() {
@@ -203,6 +210,8 @@ void Renderer::flush() {
     if (!program_) {
         vertices_.clear();
         indices_.clear();
+        pendingCovered_ = 0;
+        pendingDraws_ = 0;
         return;
     }
     const Target& target = targets_.back();
@@ -234,6 +243,9 @@ void Renderer::flush() {
                           reinterpret_cast<const void*>(offsetof(Vertex, r)));
     glDrawElements(GL_TRIANGLES, GLsizei(indices_.size()), GL_UNSIGNED_SHORT, nullptr);
     ++drawCalls_;
+    covered_ += pendingCovered_;
+    pendingCovered_ = 0;
+    pendingDraws_ = 0;
     vertices_.clear();
     indices_.clear();
 }
@@ -250,10 +262,55 @@ bool Renderer::prepareBatch(const Texture2D* texture, BlendFunc blend, size_t ve
         flush();
     batch_.texture = name;
     batch_.blend = blend;
+    ++drawsQueued_;
+    ++pendingDraws_;
     return true;
 }
 
+// Whether the quad replaces every pixel of the current target: an opaque picture (or plain
+// colour) at full opacity, blended so the source wins, axis-aligned over the whole target
+// (to within a quarter pixel, so every pixel centre is inside), with no clip.
+bool Renderer::coversTargetOpaquely(const Texture2D* texture, BlendFunc blend, const Vertex (&corners)[4]) const {
+    if (texture && (!texture->isOpaque() || texture->getName() == 0)) return false;
+    blend = premultipliedEquivalent(blend);
+    if (blend.src != GL_ONE || (blend.dst != GL_ONE_MINUS_SRC_ALPHA && blend.dst != GL_ZERO)) return false;
+    const Target& target = targets_.back();
+    if (clips_.size() > target.clipBase) return false;
+    for (const Vertex& v : corners)
+        if (v.a != 255) return false;
+    // Corners: bottom-left, bottom-right, top-left, top-right; either diagonal pairing of an
+    // axis-aligned rectangle.
+    const float ex = 0.25f * target.unitsWide / float(std::max(1, target.width));
+    const float ey = 0.25f * target.unitsHigh / float(std::max(1, target.height));
+    auto same = [](float a, float b, float e) { return std::fabs(a - b) <= e * 0.01f; };
+    const Vertex &bl = corners[0], &br = corners[1], &tl = corners[2], &tr = corners[3];
+    const bool upright = same(bl.y, br.y, ey) && same(tl.y, tr.y, ey) && same(bl.x, tl.x, ex) && same(br.x, tr.x, ex);
+    const bool turned = same(bl.x, br.x, ex) && same(tl.x, tr.x, ex) && same(bl.y, tl.y, ey) && same(br.y, tr.y, ey);
+    if (!upright && !turned) return false;
+    const float minX = std::min({bl.x, br.x, tl.x, tr.x}), maxX = std::max({bl.x, br.x, tl.x, tr.x});
+    const float minY = std::min({bl.y, br.y, tl.y, tr.y}), maxY = std::max({bl.y, br.y, tl.y, tr.y});
+    return minX <= ex && minY <= ey && maxX >= target.unitsWide - ex && maxY >= target.unitsHigh - ey;
+}
+
+double Renderer::queuedArea(const Vertex* vertices, const uint16_t* indices, size_t indexCount) const {
+    double area = 0;
+    for (size_t i = 0; i + 2 < indexCount; i += 3) {
+        const Vertex &a = vertices[indices[i]], &b = vertices[indices[i + 1]], &c = vertices[indices[i + 2]];
+        area += std::fabs(double(b.x - a.x) * (c.y - a.y) - double(c.x - a.x) * (b.y - a.y)) * 0.5;
+    }
+    return area;
+}
+
 void Renderer::drawQuad(const Texture2D* texture, BlendFunc blend, const Vertex (&corners)[4]) {
+    // What is still queued on the window under an opaque picture that covers all of it would
+    // never be seen: drop it instead of filling it.
+    if (targets_.size() == 1 && !indices_.empty() && coversTargetOpaquely(texture, blend, corners)) {
+        hidden_ += pendingDraws_;
+        pendingDraws_ = 0;
+        pendingCovered_ = 0;
+        vertices_.clear();
+        indices_.clear();
+    }
     if (!prepareBatch(texture, blend, 4, 6)) return;
     const auto base = uint16_t(vertices_.size());
     vertices_.insert(vertices_.end(), corners, corners + 4);
@@ -264,6 +321,10 @@ void Renderer::drawQuad(const Texture2D* texture, BlendFunc blend, const Vertex 
                               uint16_t(base + 1),
                               uint16_t(base + 3)};
     indices_.insert(indices_.end(), quad, quad + 6);
+    if (targets_.size() == 1) {
+        const uint16_t local[6] = {0, 1, 2, 2, 1, 3};
+        pendingCovered_ += queuedArea(corners, local, 6);
+    }
 }
 
 void Renderer::drawTriangles(const Texture2D* texture, BlendFunc blend, const Vertex* vertices,
@@ -271,6 +332,7 @@ void Renderer::drawTriangles(const Texture2D* texture, BlendFunc blend, const Ve
     if (!vertices || !indices) return;
     if (!prepareBatch(texture, blend, vertexCount, indexCount)) return;
     const auto base = uint16_t(vertices_.size());
+    const size_t firstIndex = indices_.size();
     vertices_.insert(vertices_.end(), vertices, vertices + vertexCount);
     for (size_t i = 0; i < indexCount; ++i) {
         if (indices[i] >= vertexCount) continue;
@@ -278,6 +340,8 @@ void Renderer::drawTriangles(const Texture2D* texture, BlendFunc blend, const Ve
     }
     // Keep whole triangles only (an out-of-range index dropped one vertex of a triangle).
     indices_.resize(indices_.size() - (indices_.size() % 3));
+    if (targets_.size() == 1 && indices_.size() > firstIndex)
+        pendingCovered_ += queuedArea(vertices_.data(), indices_.data() + firstIndex, indices_.size() - firstIndex);
 }
 
 void Renderer::drawColorRect(const Affine& transform, Rect rect, Color4F color) {
@@ -387,7 +451,7 @@ bool captureScreen(const std::string& path) {
         }
         pixels.swap(scaled);
     }
-    const bool saved = savePNG(path, fw, fh, pixels.data(), true);
+    const bool saved = savePNG(path, fw, fh, pixels.data(), true, PngCompression::Fast);
     if (saved)
         logInfo("captureScreen: wrote %s (%d x %d)", path.c_str(), fw, fh);
     else

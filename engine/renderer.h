@@ -75,6 +75,18 @@ class Renderer {
     // Draw calls of the last finished frame, and of the frame so far.
     unsigned drawCallsLastFrame() const { return drawCallsLastFrame_; }
     unsigned drawCallsThisFrame() const { return drawCalls_; }
+    // Area the last finished frame drew on the window, in screens (1.0: every pixel once);
+    // draws into render textures do not count.
+    double coveredAreaLastFrame() const { return coveredLastFrame_; }
+    // The largest draw-call count and covered area of a frame since resetPeaks().
+    unsigned peakDrawCalls() const { return peakDrawCalls_; }
+    double peakCoveredArea() const { return peakCovered_; }
+    void resetPeaks() { peakDrawCalls_ = 0, peakCovered_ = 0; }
+    // Counts every draw queued so far (render textures tell from it whether they were drawn into).
+    unsigned long long drawsQueued() const { return drawsQueued_; }
+    // Draws queued on the window and then dropped because an opaque picture covered the whole
+    // window over them, in the last finished frame.
+    unsigned hiddenDrawsLastFrame() const { return hiddenLastFrame_; }
     // Size of the default framebuffer in pixels, as given to the last beginFrame.
     Size getDrawableSize() const { return drawable_; }
     Size getDesignSize() const { return design_; }
@@ -96,6 +108,8 @@ class Renderer {
     void applyTarget();
     void applyScissor();
     bool prepareBatch(const Texture2D* texture, BlendFunc blend, size_t vertexCount, size_t indexCount);
+    bool coversTargetOpaquely(const Texture2D* texture, BlendFunc blend, const Vertex (&corners)[4]) const;
+    double queuedArea(const Vertex* vertices, const uint16_t* indices, size_t indexCount) const;
 
     unsigned program_ = 0;
     int uScale_ = -1, uOffset_ = -1, uTexture_ = -1;
@@ -111,6 +125,13 @@ class Renderer {
     std::vector<Rect> clips_; // pixel rectangles, already intersected with their parents
     unsigned drawCalls_ = 0;
     unsigned drawCallsLastFrame_ = 0;
+    // Covered area on the window in design units squared: drawn this frame, and queued in the
+    // pending batch (counted once it is flushed).
+    double covered_ = 0, pendingCovered_ = 0;
+    double coveredLastFrame_ = 0, peakCovered_ = 0;
+    unsigned peakDrawCalls_ = 0;
+    unsigned long long drawsQueued_ = 0;
+    unsigned hidden_ = 0, pendingDraws_ = 0, hiddenLastFrame_ = 0;
 };
 
 // Draws the running scene to the window's framebuffer, reads it back and writes it as a PNG

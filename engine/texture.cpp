@@ -54,18 +54,25 @@ bool Texture2D::create(int width, int height, const uint8_t* premultipliedRgba) 
 bool Texture2D::initWithImage(const Image& image, float contentScale) {
     if (image.empty()) return false;
     std::vector<uint8_t> data(image.rgba);
+    bool opaque = true;
     for (size_t i = 0; i + 3 < data.size(); i += 4) {
         const unsigned a = data[i + 3];
+        if (a == 255) continue;
+        opaque = false;
         data[i] = uint8_t((data[i] * a + 127) / 255);
         data[i + 1] = uint8_t((data[i + 1] * a + 127) / 255);
         data[i + 2] = uint8_t((data[i + 2] * a + 127) / 255);
     }
     contentScale_ = contentScale > 0 ? contentScale : 1;
+    opaque_ = opaque;
     return create(image.width, image.height, data.data());
 }
 
 bool Texture2D::initWithPremultipliedData(int width, int height, const uint8_t* rgba, float contentScale) {
     contentScale_ = contentScale > 0 ? contentScale : 1;
+    opaque_ = rgba != nullptr && width > 0 && height > 0;
+    for (size_t i = 3; opaque_ && i < size_t(width) * size_t(height) * 4; i += 4)
+        opaque_ = rgba[i] == 255;
     return create(width, height, rgba);
 }
 

@@ -40,6 +40,9 @@ class Texture2D : public Object {
     // True when row 0 of the data is the bottom of the picture (render textures): samplers
     // flip v so the picture shows the right way up.
     bool isOriginBottomLeft() const { return originBottomLeft_; }
+    // True when every pixel is fully opaque (known for pictures loaded from data; never for
+    // render targets, whose contents change).
+    bool isOpaque() const { return opaque_; }
 
     // Largest texture side the GPU accepts (queried once; 0 before any GL context).
     static int maxTextureSize();
@@ -51,6 +54,7 @@ class Texture2D : public Object {
     int width_ = 0, height_ = 0;
     float contentScale_ = 1;
     bool originBottomLeft_ = false;
+    bool opaque_ = false;
 };
 
 // Loads pictures once by file name. Nodes keep their textures alive through Ref<Texture2D>,

@@ -441,4 +441,23 @@ int firstLiveDot(DotRow dots, int liveOpacity) {
     return 0;
 }
 
+// ---- blinking fold lines ----
+
+namespace {
+constexpr float kBlinkPause = 0.2f, kBlinkTime = 2.0f;
+constexpr unsigned kBlinks = 2;
+} // namespace
+
+void blinkForever(Node* line) {
+    if (!line) return;
+    line->runAction(
+        RepeatForever::create(Sequence::create(DelayTime::create(kBlinkPause), Blink::create(kBlinkTime, kBlinks))));
+}
+
+void stopBlinking(Node* line) {
+    if (!line) return;
+    line->stopAllActions();
+    line->setVisible(false);
+}
+
 } // namespace paper

@@ -299,4 +299,12 @@ int liveDotMet(DotRow dots, engine::Rect probe, int liveOpacity);
 // The first live dot of the row, or 0 when none is (the hint's target).
 int firstLiveDot(DotRow dots, int liveOpacity);
 
+// ---- blinking fold lines ----
+
+// A fold line that blinks until stopped: repeat forever a delay of 0.2 s and a blink of 2 s
+// with 2 blinks.
+void blinkForever(engine::Node* line);
+// Stops a blinking line and hides it.
+void stopBlinking(engine::Node* line);
+
 } // namespace paper

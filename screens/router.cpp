@@ -7,6 +7,7 @@
 #include "levels/view5.h"
 #include "levels/view6.h"
 #include "levels/view7.h"
+#include "levels/view8.h"
 #include "levels/view9.h"
 #include "levels/view10.h"
 #include "screens/level_screen.h"
@@ -27,7 +28,7 @@ const SceneFactory kLevelScenes[10] = {
     &LevelBase::sceneOf<View5>,
     &LevelBase::sceneOf<View6>,
     &LevelBase::sceneOf<View7>,
-    nullptr,
+    &LevelBase::sceneOf<View8>,
     &LevelBase::sceneOf<View9>,
     &LevelBase::sceneOf<View10>,
 };

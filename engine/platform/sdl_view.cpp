@@ -76,7 +76,13 @@ class SdlGLView final : public GLView {
             handleEvent(event);
     }
 
-    void swapBuffers() override { SDL_GL_SwapWindow(window_); }
+    void swapBuffers() override {
+        SDL_GL_SwapWindow(window_);
+        // The offscreen surface has nothing to present, so its swap sends nothing to the GL:
+        // without a flush every frame's commands, buffers and texture copies pile up in the
+        // driver (a software GL held over a gigabyte after a few hundred frames).
+        if (headless_) glFlush();
+    }
     bool isHeadless() const override { return headless_; }
     void makeCurrent() override { SDL_GL_MakeCurrent(window_, context_); }
 

@@ -431,7 +431,7 @@ TEST_F(AutomationTest, DumpHasEveryMember) {
     for (const auto& [key, value] : d.items())
         keys.push_back(key);
     std::sort(keys.begin(), keys.end());
-    EXPECT_EQ(keys, (std::vector<std::string>{"alert", "files", "globals", "host", "nodes", "scene",
+    EXPECT_EQ(keys, (std::vector<std::string>{"alert", "files", "frame", "globals", "host", "nodes", "scene",
                                               "settings", "sounds", "time", "transitioning"}));
     EXPECT_EQ(d["scene"], "TestScreen");
     EXPECT_EQ(d["transitioning"], false);

@@ -1,0 +1,267 @@
+// What a frame costs, counted where the game pays it: heap allocations through
+// Director::mainLoop (idle, with frame hooks, with a finger moving), draw calls and the area a
+// frame fills on the screen (an empty render texture fills nothing, a picture hidden under an
+// opaque full-screen one is not filled), and the dump's frame figures.
+
+#include "engine/automation.h"
+#include "engine/events.h"
+#include "engine/gradient_layer.h"
+#include "engine/platform/gl.h"
+#include "engine/scene.h"
+#include "engine/sprite.h"
+#include "tests/engine/gfx_fixture.h"
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <fstream>
+#include <functional>
+#include <new>
+
+namespace {
+std::atomic<long> allocations{0};
+} // namespace
+
+// The replacements below pair malloc with free on purpose.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+// Every allocation of this binary goes through here and is counted.
+void* operator new(std::size_t size) {
+    ++allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using gfxtest::Rgba;
+
+class FrameCostTest : public gfxtest::GfxTest {
+  protected:
+    void SetUp() override {
+        GfxTest::SetUp();
+        director = engine::Director::getInstance();
+        director->setFixedStep(true);
+        director->setScreenDrawing(true);
+    }
+    void TearDown() override {
+        engine::Director::destroyInstance();
+        GfxTest::TearDown();
+    }
+
+    // A scene with a layer, returned with the layer.
+    engine::Layer* runScene() {
+        engine::Scene* scene = engine::Scene::create();
+        engine::Layer* layer = engine::Layer::create();
+        scene->addChild(layer);
+        director->runWithScene(scene);
+        director->mainLoop(1.f / 60);
+        return layer;
+    }
+
+    // A texture of one colour, 1136 x 640 pixels at scale 1 (the whole design area).
+    engine::Ref<engine::Texture2D> fullScreenTexture(uint8_t alpha) {
+        std::vector<uint8_t> rgba(size_t(1136) * 640 * 4);
+        for (size_t i = 0; i < rgba.size(); i += 4)
+            rgba[i] = uint8_t(40 * alpha / 255), rgba[i + 1] = uint8_t(90 * alpha / 255), rgba[i + 2] = 0,
+            rgba[i + 3] = alpha;
+        auto texture = engine::makeRef<engine::Texture2D>();
+        EXPECT_TRUE(texture->initWithPremultipliedData(1136, 640, rgba.data(), 1));
+        return texture;
+    }
+
+    long allocationsOver(int frames, const std::function<void(int)>& beforeFrame = {}) {
+        const long before = allocations.load();
+        for (int i = 0; i < frames; ++i) {
+            if (beforeFrame) beforeFrame(i);
+            director->mainLoop(1.f / 60);
+        }
+        return allocations.load() - before;
+    }
+
+    engine::Director* director = nullptr;
+};
+
+TEST_F(FrameCostTest, SteadyFramesAllocateNothingIdleWithHooksAndWithAFingerMoving) {
+    engine::Layer* layer = runScene();
+    auto texture = fullScreenTexture(255);
+    engine::Sprite* sprite = engine::Sprite::createWithTexture(texture.get());
+    sprite->setPosition(568, 320);
+    layer->addChild(sprite);
+    int hookCalls = 0;
+    director->addFrameHook([&hookCalls](float) { ++hookCalls; });
+    const int removed = director->addFrameHook([](float) {});
+    director->removeFrameHook(removed);
+    int moves = 0;
+    auto* listener = engine::EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [](engine::Touch*, engine::Event*) { return true; };
+    listener->onTouchMoved = [&moves](engine::Touch*, engine::Event*) { ++moves; };
+    director->getEventDispatcher().addEventListenerWithSceneGraphPriority(listener, layer);
+    engine::GLView* view = director->getOpenGLView();
+
+    allocationsOver(10); // warm up: buffers reach their working size
+    EXPECT_EQ(allocationsOver(60), 0) << "idle frames";
+    EXPECT_GE(hookCalls, 70);
+
+    view->handleTouchBegin({100, 100});
+    allocationsOver(10, [&](int i) { view->handleTouchMove({100.f + i, 100}); });
+    EXPECT_EQ(allocationsOver(60, [&](int i) { view->handleTouchMove({200.f + i, 120}); }), 0)
+        << "frames with a finger moving";
+    EXPECT_EQ(moves, 70);
+    view->handleTouchEnd({300, 120});
+    EXPECT_EQ(director->getRenderer()->drawCallsLastFrame(), 1u);
+}
+
+TEST_F(FrameCostTest, HooksAddedOrRemovedByAHookTakeEffectSafely) {
+    runScene();
+    std::vector<std::string> calls;
+    int second = 0;
+    int first = director->addFrameHook([&](float) {
+        calls.push_back("first");
+        director->removeFrameHook(second);
+        director->addFrameHook([&](float) { calls.push_back("added"); });
+    });
+    second = director->addFrameHook([&](float) { calls.push_back("second"); });
+    director->mainLoop(1.f / 60);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first"})) << "removed this frame: not called; added: next frame";
+    calls.clear();
+    director->removeFrameHook(first);
+    director->mainLoop(1.f / 60);
+    EXPECT_EQ(calls, (std::vector<std::string>{"added"}));
+}
+
+TEST_F(FrameCostTest, AnEmptyRenderTextureFillsNothingUntilSomethingIsDrawnIntoIt) {
+    engine::Layer* layer = runScene();
+    engine::RenderTexture* canvas = engine::RenderTexture::create(1136, 640, true);
+    canvas->setPosition(568, 320);
+    layer->addChild(canvas);
+    engine::Renderer* r = director->getRenderer();
+    director->mainLoop(1.f / 60);
+    EXPECT_TRUE(canvas->isEmpty());
+    EXPECT_EQ(r->drawCallsLastFrame(), 0u);
+    EXPECT_DOUBLE_EQ(r->coveredAreaLastFrame(), 0);
+
+    // Drawn into: shown, over the whole screen.
+    auto texture = fullScreenTexture(255);
+    engine::Sprite* stamp = engine::Sprite::createWithTexture(texture.get());
+    stamp->setPosition(568, 320);
+    canvas->begin();
+    canvas->drawNode(stamp);
+    canvas->end();
+    director->mainLoop(1.f / 60);
+    EXPECT_FALSE(canvas->isEmpty());
+    EXPECT_EQ(r->drawCallsLastFrame(), 2u) << "the draw into the texture, counted with the next frame, and the texture";
+    EXPECT_NEAR(r->coveredAreaLastFrame(), 1.0, 1e-6);
+
+    // Cleared to a colour it shows; cleared to transparent it is empty again.
+    canvas->clear(1, 0, 0, 0.5f);
+    EXPECT_FALSE(canvas->isEmpty());
+    canvas->beginWithClear(0, 0, 0, 0);
+    canvas->end();
+    EXPECT_TRUE(canvas->isEmpty());
+    // Other children of an empty render texture still draw.
+    engine::Sprite* child = engine::Sprite::createWithTexture(texture.get());
+    child->setScale(0.5f);
+    canvas->addChild(child);
+    director->mainLoop(1.f / 60);
+    EXPECT_EQ(r->drawCallsLastFrame(), 1u);
+    EXPECT_NEAR(r->coveredAreaLastFrame(), 0.25, 1e-6);
+}
+
+// What the screen shows, read back after drawing the running scene (not presented, so the
+// back buffer still holds it).
+std::vector<uint8_t> screenPixels(engine::Director* director) {
+    engine::Renderer* r = director->getRenderer();
+    r->beginFrame(director->getOpenGLView()->getDrawableSize(), director->getWinSize());
+    director->getRunningScene()->visit(*r, engine::Affine::identity(), 1.f);
+    r->endFrame();
+    std::vector<uint8_t> pixels(size_t(1136) * 640 * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 1136, 640, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+TEST_F(FrameCostTest, WhatAnOpaqueFullScreenPictureHidesIsNotFilledAndTheScreenIsUnchanged) {
+    engine::Layer* layer = runScene();
+    engine::Renderer* r = director->getRenderer();
+    auto opaque = fullScreenTexture(255);
+    auto* gradient = engine::LayerGradient::create({255, 255, 255, 255}, {0, 0, 0, 255});
+    layer->addChild(gradient, -1);
+    engine::Sprite* table = engine::Sprite::createWithTexture(opaque.get());
+    table->setPosition(568, 320);
+    layer->addChild(table, 0);
+    auto small = fullScreenTexture(255);
+    engine::Sprite* piece = engine::Sprite::createWithTexture(small.get());
+    piece->setScale(0.25f);
+    piece->setPosition(300, 300);
+    piece->setColor({255, 0, 0});
+    layer->addChild(piece, 1);
+
+    const std::vector<uint8_t> withGradient = screenPixels(director);
+    EXPECT_EQ(r->hiddenDrawsLastFrame(), 1u);
+    EXPECT_NEAR(r->coveredAreaLastFrame(), 1.0 + 1.0 / 16, 1e-6);
+    gradient->setVisible(false);
+    EXPECT_EQ(screenPixels(director), withGradient) << "the hidden gradient changed what the screen shows";
+    gradient->setVisible(true);
+
+    // Cases that must still draw what is behind: translucent, not covering, turned, clipped.
+    struct Case {
+        const char* what;
+        std::function<void()> change, undo;
+    };
+    auto translucent = fullScreenTexture(254);
+    const Case cases[] = {
+        {"a picture with translucent pixels", [&] { table->setTexture(translucent.get()); },
+         [&] { table->setTexture(opaque.get()); }},
+        {"a faded picture", [&] { table->setOpacity(250); }, [&] { table->setOpacity(255); }},
+        {"a picture one point short", [&] { table->setPositionX(569); }, [&] { table->setPositionX(568); }},
+        {"a turned picture", [&] { table->setRotation(1); }, [&] { table->setRotation(0); }},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        screenPixels(director);
+        EXPECT_EQ(r->hiddenDrawsLastFrame(), 0u) << c.what;
+        c.undo();
+    }
+}
+
+TEST_F(FrameCostTest, TheDumpGivesTheLastFramesDrawCallsAndAreaAndTheirPeaks) {
+    engine::Layer* layer = runScene();
+    auto texture = fullScreenTexture(255);
+    engine::Sprite* sprite = engine::Sprite::createWithTexture(texture.get());
+    sprite->setPosition(568, 320);
+    sprite->setScale(0.5f);
+    layer->addChild(sprite);
+    auto* driver = engine::AutomationDriver::getInstance();
+    const std::string out = (root / "out").string();
+    // A screenshot draws one frame of 1 draw call over a quarter screen; the dump shows it.
+    engine::ScriptResult result = driver->runScript(
+        "{\"screenshot\": \"a.png\"}\n{\"dump\": \"a.json\"}\n", out, "frames");
+    ASSERT_EQ(result.status, 0) << result.message;
+    nlohmann::json dump = nlohmann::json::parse(std::ifstream(root / "out" / "a.json"));
+    EXPECT_EQ(dump["frame"]["drawCalls"], 1);
+    EXPECT_DOUBLE_EQ(dump["frame"]["coveredArea"].get<double>(), 0.25);
+    EXPECT_EQ(dump["frame"]["peakDrawCalls"], 1);
+
+    // With every frame drawn the figures follow the frames; peaks keep the largest.
+    driver->setDrawEveryFrame(true);
+    result = driver->runScript("{\"wait\": 0.05}\n{\"dump\": \"b.json\"}\n", out, "frames");
+    layer->removeChild(sprite);
+    result = driver->runScript("{\"wait\": 0.05}\n{\"dump\": \"c.json\"}\n", out, "frames");
+    driver->setDrawEveryFrame(false);
+    ASSERT_EQ(result.status, 0) << result.message;
+    dump = nlohmann::json::parse(std::ifstream(root / "out" / "c.json"));
+    EXPECT_EQ(dump["frame"]["drawCalls"], 0);
+    EXPECT_DOUBLE_EQ(dump["frame"]["coveredArea"].get<double>(), 0);
+    EXPECT_EQ(dump["frame"]["peakDrawCalls"], 0) << "peaks count from the start of each script";
+    dump = nlohmann::json::parse(std::ifstream(root / "out" / "b.json"));
+    EXPECT_EQ(dump["frame"]["drawCalls"], 1);
+    EXPECT_DOUBLE_EQ(dump["frame"]["peakCoveredArea"].get<double>(), 0.25);
+}
+
+} // namespace
