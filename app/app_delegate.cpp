@@ -11,7 +11,9 @@ namespace {
 constexpr double kAnimationInterval = 1.0 / 60;
 } // namespace
 
-AppDelegate::~AppDelegate() { AudioEngine::getInstance()->end(); }
+AppDelegate::~AppDelegate() {
+    AudioEngine::getInstance()->end();
+}
 
 void AppDelegate::initGLContextAttrs() {
     GLContextAttrs attrs;

@@ -4,7 +4,7 @@
 #include "engine/engine.h"
 
 class AppDelegate : public engine::Application {
-public:
+  public:
     AppDelegate() = default;
     // Ends the audio engine (releases every sound).
     ~AppDelegate() override;

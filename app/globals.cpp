@@ -64,7 +64,9 @@ void registerGlobalsForAutomation() {
     d.registerGlobal("mrYMaxGap", [] { return mrYMaxGap; });
     d.registerGlobal("mrXGap", [] { return mrXGap; });
     d.registerGlobal("mrYGap", [] { return mrYGap; });
-    d.registerGlobal("SCREEN_SIZE", [] { return nlohmann::json::array({SCREEN_SIZE.width, SCREEN_SIZE.height}); });
+    d.registerGlobal("SCREEN_SIZE", [] {
+        return nlohmann::json::array({SCREEN_SIZE.width, SCREEN_SIZE.height});
+    });
     d.registerGlobal("WhichLevel", [] { return WhichLevel; });
     d.registerGlobal("isMainScreen", [] { return isMainScreen; });
     d.registerGlobal("isLevelScreen", [] { return isLevelScreen; });

@@ -21,8 +21,12 @@ void startGame() {
     delegateOwner()->applicationDidFinishLaunching();
 }
 
-void stopGame() { delegateOwner().reset(); }
+void stopGame() {
+    delegateOwner().reset();
+}
 
 } // namespace app
 
-engine::Scene* createFirstScene() { return LoadingScreen::createScene(); }
+engine::Scene* createFirstScene() {
+    return LoadingScreen::createScene();
+}

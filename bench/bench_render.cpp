@@ -7,14 +7,14 @@
 // screenshot, the way it was (scene drawn twice, default PNG compression) and the way it is.
 
 #include "engine/director.h"
-#include "engine/files.h"
 #include "engine/events.h"
+#include "engine/files.h"
 #include "engine/gradient_layer.h"
 #include "engine/image.h"
-#include "engine/render_texture.h"
-#include "engine/scene.h"
 #include "engine/object.h"
+#include "engine/render_texture.h"
 #include "engine/renderer.h"
+#include "engine/scene.h"
 #include "engine/sprite.h"
 #include "engine/texture.h"
 #include "engine/view.h"
@@ -170,10 +170,12 @@ bool benchFrames(engine::Director* director, engine::GLView& view) {
     std::printf("\nframes through Director::mainLoop (a frame hook, a touch listener)\n");
     std::printf("  heap allocations per frame: idle %.2f, finger moving %.2f (were 1 and 2)\n",
                 double(idle) / kMeasuredFrames, double(moving) / kMeasuredFrames);
-    std::printf("level-like frame: gradient under an opaque full-screen table, two empty 1136x640 canvases\n");
+    std::printf(
+        "level-like frame: gradient under an opaque full-screen table, two empty 1136x640 canvases\n");
     std::printf("  draw calls %u, covered area %.2f screens (was 4.00: gradient, table, two canvases), "
                 "draws hidden under the table %u\n",
-                renderer.drawCallsLastFrame(), renderer.coveredAreaLastFrame(), renderer.hiddenDrawsLastFrame());
+                renderer.drawCallsLastFrame(), renderer.coveredAreaLastFrame(),
+                renderer.hiddenDrawsLastFrame());
 
     // Screenshots: the scene drawn twice and the PNG at default compression, as before, against
     // one draw and fast compression, as now.
@@ -201,8 +203,8 @@ bool benchFrames(engine::Director* director, engine::GLView& view) {
     std::error_code ec;
     const auto oldSize = std::filesystem::file_size(folder + "/old.png", ec);
     const auto newSize = std::filesystem::file_size(folder + "/new.png", ec);
-    std::printf("screenshot 1136x640: before %.1f ms (%ju bytes), now %.1f ms (%ju bytes), %.2fx faster\n", oldMs,
-                uintmax_t(oldSize), newMs, uintmax_t(newSize), newMs > 0 ? oldMs / newMs : 0);
+    std::printf("screenshot 1136x640: before %.1f ms (%ju bytes), now %.1f ms (%ju bytes), %.2fx faster\n",
+                oldMs, uintmax_t(oldSize), newMs, uintmax_t(newSize), newMs > 0 ? oldMs / newMs : 0);
     std::filesystem::remove_all(folder, ec);
     return idle == 0 && moving == 0;
 }

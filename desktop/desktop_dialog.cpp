@@ -17,8 +17,8 @@ constexpr float kPadding = 40;
 constexpr float kCardRadius = 28;
 constexpr float kTitleSize = 38;
 constexpr float kMessageSize = 28;
-constexpr float kTitleGap = 18;      // between title and message
-constexpr float kButtonsGap = 36;    // between the text and the buttons
+constexpr float kTitleGap = 18;   // between title and message
+constexpr float kButtonsGap = 36; // between the text and the buttons
 constexpr float kButtonHeight = 84;
 constexpr float kButtonSpacing = 20; // between buttons
 constexpr float kButtonTextSize = 32;
@@ -111,7 +111,8 @@ DesktopDialogs::~DesktopDialogs() {
         director->getEventDispatcher().removeEventListener(touchListener_.get());
         director->getEventDispatcher().removeEventListener(keyListener_.get());
     }
-    for (Dialog& dialog : stack_) dialog.root->removeFromParent();
+    for (Dialog& dialog : stack_)
+        dialog.root->removeFromParent();
 }
 
 void DesktopDialogs::registerHostMethod() {
@@ -122,10 +123,13 @@ void DesktopDialogs::registerHostMethod() {
         });
 }
 
-void DesktopDialogs::unregisterHostMethod() { HostBridge::getInstance()->unregisterMethod("showNativeAlert"); }
+void DesktopDialogs::unregisterHostMethod() {
+    HostBridge::getInstance()->unregisterMethod("showNativeAlert");
+}
 
-std::string DesktopDialogs::show(const std::string& title, const std::string& message, const std::string& otherLabel,
-                                 const std::string& returnLabel, const std::string& cancelLabel) {
+std::string DesktopDialogs::show(const std::string& title, const std::string& message,
+                                 const std::string& otherLabel, const std::string& returnLabel,
+                                 const std::string& cancelLabel) {
     Dialog dialog;
     dialog.key = "dialog-" + std::to_string(nextKey_++);
     dialog.title = title;
@@ -144,11 +148,12 @@ std::string DesktopDialogs::show(const std::string& title, const std::string& me
 void DesktopDialogs::buildDialog(Dialog& dialog) {
     const float textWidth = kCardWidth - 2 * kPadding;
     Label* title = dialog.title.empty() ? nullptr
-                                        : makeOverlayLabel(wrapText(dialog.title, kTitleSize, textWidth), kTitleSize,
-                                                           kTitleColour);
-    Label* message = dialog.message.empty() ? nullptr
-                                            : makeOverlayLabel(wrapText(dialog.message, kMessageSize, textWidth),
-                                                               kMessageSize, kMessageColour);
+                                        : makeOverlayLabel(wrapText(dialog.title, kTitleSize, textWidth),
+                                                           kTitleSize, kTitleColour);
+    Label* message = dialog.message.empty()
+                         ? nullptr
+                         : makeOverlayLabel(wrapText(dialog.message, kMessageSize, textWidth), kMessageSize,
+                                            kMessageColour);
     const float titleHeight = title ? title->getContentSize().height : 0;
     const float messageHeight = message ? message->getContentSize().height : 0;
     const float textHeight = titleHeight + (title && message ? kTitleGap : 0) + messageHeight;
@@ -190,19 +195,23 @@ void DesktopDialogs::buildDialog(Dialog& dialog) {
 
     const size_t count = dialog.buttons.size();
     if (count > 0) {
-        const float buttonWidth = (textWidth - kButtonSpacing * static_cast<float>(count - 1)) / static_cast<float>(count);
+        const float buttonWidth =
+            (textWidth - kButtonSpacing * static_cast<float>(count - 1)) / static_cast<float>(count);
         for (size_t i = 0; i < count; ++i) {
             Button& button = dialog.buttons[i];
             // A sole button ("OK") is the safe choice by itself, so it is drawn prominent.
             const int styleOf = count == 1 ? kNegative : button.hostButton;
-            const ButtonStyle& style = *std::find_if(std::begin(kStyles), std::end(kStyles),
-                                                     [&](const ButtonStyle& s) { return s.hostButton == styleOf; });
+            const ButtonStyle& style =
+                *std::find_if(std::begin(kStyles), std::end(kStyles),
+                              [&](const ButtonStyle& s) { return s.hostButton == styleOf; });
             button.colour = style.fill;
-            RoundedBox* box = RoundedBox::create({buttonWidth, kButtonHeight},
-                                                 {style.fill.r, style.fill.g, style.fill.b, 255}, kButtonHeight / 2);
+            RoundedBox* box =
+                RoundedBox::create({buttonWidth, kButtonHeight},
+                                   {style.fill.r, style.fill.g, style.fill.b, 255}, kButtonHeight / 2);
             box->setName("hostDialogButton");
             box->setCascadeOpacityEnabled(true);
-            box->setPosition(kPadding + buttonWidth / 2 + static_cast<float>(i) * (buttonWidth + kButtonSpacing),
+            box->setPosition(kPadding + buttonWidth / 2 +
+                                 static_cast<float>(i) * (buttonWidth + kButtonSpacing),
                              kPadding + kButtonHeight / 2);
             if (Label* text = makeOverlayLabel(button.label, kButtonTextSize, style.text)) {
                 text->setPosition(buttonWidth / 2, kButtonHeight / 2);
@@ -222,7 +231,8 @@ std::optional<AlertInfo> DesktopDialogs::currentAlert() const {
     if (stack_.empty()) return std::nullopt;
     const Dialog& top = stack_.back();
     AlertInfo info{top.title, top.message, {}};
-    for (const Button& b : top.buttons) info.buttons.push_back(b.label);
+    for (const Button& b : top.buttons)
+        info.buttons.push_back(b.label);
     return info;
 }
 
@@ -236,7 +246,8 @@ bool DesktopDialogs::answer(const std::string& label) {
 bool DesktopDialogs::press(int hostButton) {
     if (stack_.empty()) return false;
     const std::vector<Button>& buttons = stack_.back().buttons;
-    bool has = std::any_of(buttons.begin(), buttons.end(), [&](const Button& b) { return b.hostButton == hostButton; });
+    bool has = std::any_of(buttons.begin(), buttons.end(),
+                           [&](const Button& b) { return b.hostButton == hostButton; });
     if (!has) return false;
     close(stack_.size() - 1, hostButton);
     return true;
@@ -276,7 +287,8 @@ void DesktopDialogs::update(float dt) {
     // Deliver after the loop: a callback may open a new dialog.
     std::vector<std::pair<std::string, int>> due;
     due.swap(dismissed_);
-    for (const auto& [key, button] : due) NativeAlert::hostDidDismiss(key, button);
+    for (const auto& [key, button] : due)
+        NativeAlert::hostDidDismiss(key, button);
 }
 
 } // namespace desktop

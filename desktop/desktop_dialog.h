@@ -18,7 +18,7 @@
 namespace desktop {
 
 class DesktopDialogs : public engine::AlertProvider {
-public:
+  public:
     // The host's button constants, as NativeAlert::hostDidDismiss takes them.
     static constexpr int kPositive = -1;
     static constexpr int kNegative = -2;
@@ -49,7 +49,7 @@ public:
     void update(float dt);
     size_t openCount() const { return stack_.size(); }
 
-private:
+  private:
     struct Button {
         std::string label;
         int hostButton;
@@ -60,7 +60,7 @@ private:
         std::string key;
         std::string title, message;
         std::vector<Button> buttons;
-        engine::Node* root;  // backdrop and card, child of the overlay
+        engine::Node* root; // backdrop and card, child of the overlay
         engine::Node* card;
         float age = 0;
     };

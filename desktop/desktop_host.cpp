@@ -19,7 +19,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +27,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -171,13 +171,14 @@ std::string executableDir() {
     return ec ? std::string() : self.parent_path().string();
 }
 
-std::string findAssetDir(const std::string& requested, const std::string& binaryDir, std::vector<std::string>& looked) {
+std::string findAssetDir(const std::string& requested, const std::string& binaryDir,
+                         std::vector<std::string>& looked) {
     looked.clear();
     std::vector<std::string> candidates;
     if (!requested.empty()) {
         candidates.push_back(requested);
     } else if (!binaryDir.empty()) {
-        candidates.push_back(binaryDir + "/assets");                       // the build tree
+        candidates.push_back(binaryDir + "/assets");                     // the build tree
         candidates.push_back(binaryDir + "/../share/papercraft/assets"); // an installed tree
     }
     for (const std::string& candidate : candidates) {
@@ -223,8 +224,9 @@ std::optional<int> parseCommandLine(int argc, char** argv, DesktopOptions& optio
                  "With --headless and a script or the monkey: draw every frame, as a window would");
     cli.add_option("--size", size, "Screen size in pixels, WxH (default 1136x640)");
     cli.add_option("--data-dir", options.dataDir, "Writable directory (created if missing)");
-    cli.add_option("--assets", options.assetDir,
-                   "Folder of the built assets (default: assets/ beside the binary, or ../share/papercraft/assets)");
+    cli.add_option(
+        "--assets", options.assetDir,
+        "Folder of the built assets (default: assets/ beside the binary, or ../share/papercraft/assets)");
     cli.add_option("--seed", seed, "Seed of the shared random generator (default: from the clock)")
         ->check(CLI::Range(int64_t{0}, int64_t{UINT32_MAX}));
     cli.add_option("--ads", ads, "Test-ads mode")->check(CLI::IsMember({"always", "never", "flaky", "off"}));
@@ -271,7 +273,9 @@ int runDesktop(const DesktopOptions& options) {
 
     if (!options.dataDir.empty() && !prepareDataDir(options.dataDir)) return kExitFailure;
     if (options.dataDir.empty() && engine::FileUtils::getInstance()->getWritablePath().empty()) {
-        std::fprintf(stderr, "papercraft: no private folder to save in; set HOME or XDG_DATA_HOME, or pass --data-dir\n");
+        std::fprintf(
+            stderr,
+            "papercraft: no private folder to save in; set HOME or XDG_DATA_HOME, or pass --data-dir\n");
         return kExitFailure;
     }
     if (!options.scriptFile.empty() && !std::ifstream(options.scriptFile).good()) {
@@ -282,8 +286,10 @@ int runDesktop(const DesktopOptions& options) {
     std::string assetDir = findAssetDir(options.assetDir, executableDir(), looked);
     if (assetDir.empty()) {
         std::string places;
-        for (const std::string& place : looked) places += (places.empty() ? "" : ", ") + place;
-        std::fprintf(stderr, "papercraft: no asset folder found (looked in %s); pass --assets DIR\n", places.c_str());
+        for (const std::string& place : looked)
+            places += (places.empty() ? "" : ", ") + place;
+        std::fprintf(stderr, "papercraft: no asset folder found (looked in %s); pass --assets DIR\n",
+                     places.c_str());
         return kExitFailure;
     }
     engine::FileUtils::getInstance()->setAssetRoot(assetDir);
@@ -334,7 +340,7 @@ int runDesktop(const DesktopOptions& options) {
     director->removeFrameHook(stopHook);
     uninstallDesktopServices();
     engine::Director::destroyInstance(); // while the view's GL context still exists
-    app::stopGame();                      // the delegate ends the audio engine
+    app::stopGame();                     // the delegate ends the audio engine
     engine::AudioEngine::getInstance()->end();
     view.reset();
     SDL_Quit();

@@ -22,7 +22,8 @@ constexpr int kExitFailure = 1;
 constexpr int kExitScriptUnreadable = 2;
 constexpr int kExitCheckFailed = 3;
 
-constexpr int kMaxFrameSide = int(engine::kMaxImageSide); // pixels, per side of --size: every frame can be saved
+constexpr int kMaxFrameSide =
+    int(engine::kMaxImageSide);          // pixels, per side of --size: every frame can be saved
 constexpr float kMaxFrameSeconds = 0.1f; // a longer frame (a stall, a breakpoint) counts as this
 constexpr float kScriptFrameSeconds = 1.f / 60;
 
@@ -48,7 +49,8 @@ std::string executableDir();
 // The asset folder: `requested` when given, else assets/ beside the binary (a build tree), else
 // ../share/papercraft/assets from it (an installed tree). "" when none is a folder; `looked`
 // lists the places tried.
-std::string findAssetDir(const std::string& requested, const std::string& binaryDir, std::vector<std::string>& looked);
+std::string findAssetDir(const std::string& requested, const std::string& binaryDir,
+                         std::vector<std::string>& looked);
 
 // Parses "WxH" with two whole numbers from 1 to kMaxFrameSide; false for anything else.
 bool parseFrameSize(const std::string& text, int& width, int& height);

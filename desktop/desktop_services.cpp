@@ -28,12 +28,15 @@ std::unique_ptr<Installed>& installed() {
 }
 
 TestAdsMode adsMode(AdsMode mode) {
-    return mode == AdsMode::Never ? TestAdsMode::Never : mode == AdsMode::Flaky ? TestAdsMode::Flaky
-                                                                                  : TestAdsMode::Always;
+    return mode == AdsMode::Never   ? TestAdsMode::Never
+           : mode == AdsMode::Flaky ? TestAdsMode::Flaky
+                                    : TestAdsMode::Always;
 }
 } // namespace
 
-DesktopServices* desktopServices() { return installed() ? &installed()->services : nullptr; }
+DesktopServices* desktopServices() {
+    return installed() ? &installed()->services : nullptr;
+}
 
 void installDesktopServices(const DesktopOptions& options, const std::string& picturesFolder) {
     if (installed()) uninstallDesktopServices();
@@ -54,8 +57,8 @@ void installDesktopServices(const DesktopOptions& options, const std::string& pi
         setAdsPlugin(state->ads.get());
     }
 
-    state->services = {overlay, state->dialogs.get(), state->toasts.get(), state->ads.get(), options.headless,
-                       picturesFolder};
+    state->services = {overlay,          state->dialogs.get(), state->toasts.get(),
+                       state->ads.get(), options.headless,     picturesFolder};
     HostBridge* host = HostBridge::getInstance();
     host->registerMethod("shareGame", [](const std::vector<std::string>& args) -> std::optional<std::string> {
         shareToPictures(args.empty() ? std::string() : args.front());
@@ -89,7 +92,8 @@ void uninstallDesktopServices() {
     state->ads.reset();
     state->toasts.reset();
     state->dialogs.reset();
-    if (director && director->getNotificationNode() == state->services.overlay) director->setNotificationNode(nullptr);
+    if (director && director->getNotificationNode() == state->services.overlay)
+        director->setNotificationNode(nullptr);
     state.reset();
 }
 

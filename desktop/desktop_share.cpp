@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sys/statvfs.h>
-#include <unistd.h>
 #include <system_error>
+#include <unistd.h>
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -18,8 +18,8 @@ namespace {
 constexpr float kToastTextSize = 24;
 constexpr float kToastPaddingX = 28;
 constexpr float kToastPaddingY = 16;
-constexpr float kToastBottom = 60;   // centre of the newest toast above the bottom edge
-constexpr float kToastSpacing = 70;  // between stacked toasts
+constexpr float kToastBottom = 60;  // centre of the newest toast above the bottom edge
+constexpr float kToastSpacing = 70; // between stacked toasts
 constexpr float kToastMaxWidth = 1000;
 constexpr int kToastZ = 200;
 constexpr int kMaxCopySuffix = 100;
@@ -50,7 +50,8 @@ bool isPlainFileName(const std::string& name) {
 std::string findPicturesFolder() {
     if (std::optional<std::string> out = runForOutput({"xdg-user-dir", "PICTURES"})) {
         std::string dir = *out;
-        while (!dir.empty() && (dir.back() == '\n' || dir.back() == '\r')) dir.pop_back();
+        while (!dir.empty() && (dir.back() == '\n' || dir.back() == '\r'))
+            dir.pop_back();
         if (isFolder(dir)) return dir;
     }
     const char* home = std::getenv("HOME");
@@ -119,7 +120,8 @@ ShareOutcome copySharePicture(const std::string& name, const std::string& folder
 }
 
 Toasts::~Toasts() {
-    for (Toast& t : toasts_) t.node->removeFromParent();
+    for (Toast& t : toasts_)
+        t.node->removeFromParent();
 }
 
 void Toasts::show(const std::string& text) {
@@ -127,7 +129,8 @@ void Toasts::show(const std::string& text) {
     node->setName("hostToast");
     node->setAnchorPoint({0.5f, 0.5f});
     node->setCascadeOpacityEnabled(true);
-    Label* label = makeOverlayLabel(wrapText(text, kToastTextSize, kToastMaxWidth), kToastTextSize, kToastText);
+    Label* label =
+        makeOverlayLabel(wrapText(text, kToastTextSize, kToastMaxWidth), kToastTextSize, kToastText);
     Size textSize = label ? label->getContentSize() : Size(200, kToastTextSize);
     Size size(textSize.width + 2 * kToastPaddingX, textSize.height + 2 * kToastPaddingY);
     node->setContentSize(size);
@@ -146,7 +149,8 @@ void Toasts::show(const std::string& text) {
 }
 
 void Toasts::update(float dt) {
-    for (Toast& t : toasts_) t.age += dt;
+    for (Toast& t : toasts_)
+        t.age += dt;
     std::erase_if(toasts_, [](const Toast& t) {
         if (t.age < kSeconds) return false;
         t.node->removeFromParent();
@@ -163,7 +167,8 @@ void Toasts::update(float dt) {
 
 std::vector<std::string> Toasts::texts() const {
     std::vector<std::string> out;
-    for (const Toast& t : toasts_) out.push_back(t.text);
+    for (const Toast& t : toasts_)
+        out.push_back(t.text);
     return out;
 }
 

@@ -32,7 +32,7 @@ ShareOutcome copySharePicture(const std::string& name, const std::string& folder
 
 // Short messages along the bottom of the screen, each shown for kSeconds, newest at the bottom.
 class Toasts {
-public:
+  public:
     static constexpr float kSeconds = 3.0f;
     static constexpr float kFadeSeconds = 0.4f;
 
@@ -46,7 +46,7 @@ public:
     // The texts on screen, oldest first.
     std::vector<std::string> texts() const;
 
-private:
+  private:
     struct Toast {
         std::string text;
         engine::Node* node;

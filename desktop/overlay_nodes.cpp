@@ -55,7 +55,8 @@ void RoundedBox::draw(Renderer& renderer, const Affine& transform, float display
     vertices.push_back(makeVertex(transform.apply({w / 2, h / 2}), {0.5f, 0.5f}, tint, displayedOpacity));
     for (const Outline& o : outline) {
         vertices.push_back(makeVertex(transform.apply(o.point), {0.5f, 0.5f}, tint, displayedOpacity));
-        vertices.push_back(makeVertex(transform.apply(o.point + o.outward * kEdgeFeather), {0.5f, 0.5f}, tint, 0));
+        vertices.push_back(
+            makeVertex(transform.apply(o.point + o.outward * kEdgeFeather), {0.5f, 0.5f}, tint, 0));
     }
     const auto n = static_cast<uint16_t>(outline.size());
     for (uint16_t i = 0; i < n; ++i) {

@@ -11,13 +11,13 @@ namespace desktop {
 
 // A filled rectangle with rounded corners over its content size, with a soft one-point edge.
 class RoundedBox : public engine::Node {
-public:
+  public:
     static RoundedBox* create(engine::Size size, engine::Color4B color, float radius);
     std::string className() const override { return "RoundedBox"; }
     void setRadius(float radius) { radius_ = radius; }
     void draw(engine::Renderer& renderer, const engine::Affine& transform, float displayedOpacity) override;
 
-private:
+  private:
     float radius_ = 0;
 };
 

@@ -41,9 +41,12 @@ constexpr Color4B kCloseColour{255, 255, 255, 50};
 
 const char* formatName(TestAdFormat f) {
     switch (f) {
-    case TestAdFormat::Banner: return "banner";
-    case TestAdFormat::Interstitial: return "full-screen ad";
-    case TestAdFormat::Rewarded: return "rewarded video";
+    case TestAdFormat::Banner:
+        return "banner";
+    case TestAdFormat::Interstitial:
+        return "full-screen ad";
+    case TestAdFormat::Rewarded:
+        return "rewarded video";
     }
     return "";
 }
@@ -51,18 +54,21 @@ const char* formatName(TestAdFormat f) {
 
 TestAds::TestAds(Node* overlay, TestAdsMode mode, std::map<std::string, TestAdUnit> units)
     : overlay_(overlay), mode_(mode) {
-    for (auto& [name, unit] : units) ads_[name].unit = unit;
+    for (auto& [name, unit] : units)
+        ads_[name].unit = unit;
 
     touchListener_ = EventListenerTouchOneByOne::create();
     touchListener_->setSwallowTouches(true);
     touchListener_->onTouchBegan = [this](Touch*, Event*) { return presenting_.has_value(); };
     touchListener_->onTouchEnded = [this](Touch* touch, Event*) {
         if (!presenting_) return;
-        if (containsPoint(presenting_->closeButton, touch->getLocation())) clickClose();
-        else clickAd();
+        if (containsPoint(presenting_->closeButton, touch->getLocation()))
+            clickClose();
+        else
+            clickAd();
     };
     Director::getInstance()->getEventDispatcher().addEventListenerWithFixedPriority(touchListener_.get(),
-                                                                                     kListenerPriority);
+                                                                                    kListenerPriority);
 }
 
 TestAds::~TestAds() {
@@ -75,7 +81,8 @@ TestAds::~TestAds() {
 
 namespace {
 // A string member of an entry, or `fallback` (with a warning) when it is missing or not a string.
-std::string stringMember(const nlohmann::json& entry, const char* name, const char* key, const char* fallback) {
+std::string stringMember(const nlohmann::json& entry, const char* name, const char* key,
+                         const char* fallback) {
     if (!entry.is_object() || !entry.contains(key)) return fallback;
     const nlohmann::json& value = entry[key];
     if (value.is_string()) return value.get<std::string>();
@@ -97,14 +104,19 @@ std::map<std::string, TestAdUnit> TestAds::parseUnits(const std::string& text) {
         std::string unit = stringMember(entry, name.c_str(), "unit", "");
         TestAdUnit u;
         u.unit = unit;
-        if (format == "banner") u.format = TestAdFormat::Banner;
-        else if (format == "interstitial") u.format = TestAdFormat::Interstitial;
-        else if (format == "rewarded") u.format = TestAdFormat::Rewarded;
-        else unit.clear();
+        if (format == "banner")
+            u.format = TestAdFormat::Banner;
+        else if (format == "interstitial")
+            u.format = TestAdFormat::Interstitial;
+        else if (format == "rewarded")
+            u.format = TestAdFormat::Rewarded;
+        else
+            unit.clear();
         if (unit.empty() || (format != "banner" && format != "interstitial" && format != "rewarded")) {
-            logWarning("test ads: the entry \"%s\" needs a \"unit\" and a \"format\" (banner, interstitial or "
-                       "rewarded); left out",
-                       name.c_str());
+            logWarning(
+                "test ads: the entry \"%s\" needs a \"unit\" and a \"format\" (banner, interstitial or "
+                "rewarded); left out",
+                name.c_str());
             continue;
         }
         u.bottom = stringMember(entry, name.c_str(), "position", "top") == "bottom";
@@ -127,7 +139,9 @@ void TestAds::initialize() {}
 void TestAds::cache(const std::string& name) {
     auto it = ads_.find(name);
     if (it == ads_.end()) {
-        post([name](AdsListener& l) { l.onAdFailedToReceive(name, "failed to receive: no test ad unit for this name"); });
+        post([name](AdsListener& l) {
+            l.onAdFailedToReceive(name, "failed to receive: no test ad unit for this name");
+        });
         return;
     }
     Ad& ad = it->second;
@@ -198,7 +212,8 @@ void TestAds::deliver() {
     std::vector<AdEvent> due;
     due.swap(events_);
     if (!listener_) return;
-    for (AdEvent& event : due) event(*listener_);
+    for (AdEvent& event : due)
+        event(*listener_);
 }
 
 void TestAds::finishLoad(const std::string& name, Ad& ad) {
@@ -325,7 +340,8 @@ void TestAds::updatePresentation(float dt) {
         return;
     }
     const float progress = std::min(p.elapsed / kVideoSeconds, 1.f);
-    if (p.progressFill) p.progressFill->setContentSize({(kVideoFrame.width - 60) * progress, kProgressHeight});
+    if (p.progressFill)
+        p.progressFill->setContentSize({(kVideoFrame.width - 60) * progress, kProgressHeight});
     if (p.status) {
         int left = static_cast<int>(std::ceil(kVideoSeconds - p.elapsed - kEpsilon));
         p.status->setString(p.rewarded ? "Reward granted!" : "Reward in " + std::to_string(left) + " s");

@@ -24,20 +24,20 @@ enum class TestAdsMode { Always, Never, Flaky };
 enum class TestAdFormat { Banner, Interstitial, Rewarded };
 
 struct TestAdUnit {
-    std::string unit;    // the test unit's id, shown on the ad
+    std::string unit; // the test unit's id, shown on the ad
     TestAdFormat format = TestAdFormat::Banner;
     bool bottom = false; // banners: along the bottom edge instead of the top
 };
 
 class TestAds : public engine::AdsPlugin {
-public:
+  public:
     static constexpr float kLoadSeconds = 1.0f;
-    static constexpr float kFlakyChance = 0.5f;          // of a fetch succeeding
-    static constexpr float kInterstitialSeconds = 3.0f;  // closes itself after this
+    static constexpr float kFlakyChance = 0.5f;           // of a fetch succeeding
+    static constexpr float kInterstitialSeconds = 3.0f;   // closes itself after this
     static constexpr float kInterstitialClickable = 1.0f; // a click closes it after this
-    static constexpr float kVideoSeconds = 5.0f;         // until the reward
-    static constexpr float kVideoLinger = 1.0f;          // from the reward to closing
-    static constexpr int kListenerPriority = -1100;      // ahead of dialogs and the game
+    static constexpr float kVideoSeconds = 5.0f;          // until the reward
+    static constexpr float kVideoLinger = 1.0f;           // from the reward to closing
+    static constexpr int kListenerPriority = -1100;       // ahead of dialogs and the game
     static constexpr const char* kConfigAsset = "config/ads.json";
 
     // Draws under overlay (not owned) and listens on the director's dispatcher.
@@ -72,7 +72,7 @@ public:
     // A click anywhere on the full-screen ad (not its close button).
     void clickAd();
 
-private:
+  private:
     enum class LoadState { Idle, Loading, Ready };
     struct Ad {
         TestAdUnit unit;

@@ -18,7 +18,7 @@ class Node;
 constexpr double kTimeEpsilon = 1e-6;
 
 class Action : public Object {
-public:
+  public:
     ~Action() override = default;
     // A fresh copy that can run on another target.
     virtual Action* clone() const = 0;
@@ -32,18 +32,18 @@ public:
     void setTag(int tag) { tag_ = tag; }
     int getTag() const { return tag_; }
 
-protected:
+  protected:
     Node* target_ = nullptr;
     int tag_ = -1;
 };
 
 // An action with a duration (0 for instant actions).
 class FiniteTimeAction : public Action {
-public:
+  public:
     float getDuration() const { return duration_; }
     FiniteTimeAction* clone() const override = 0;
 
-protected:
+  protected:
     float duration_ = 0;
 };
 
@@ -51,7 +51,7 @@ protected:
 // to 1. Elapsed time accumulates from the first step (an action started before a frame's
 // action update gets that frame's whole dt), so a 1 s action takes exactly 60 steps of 1/60 s.
 class ActionInterval : public FiniteTimeAction {
-public:
+  public:
     void startWithTarget(Node* target) override;
     void step(float dt) override;
     bool isDone() const override;
@@ -60,7 +60,7 @@ public:
     ActionInterval* clone() const override = 0;
     double getElapsed() const { return elapsed_; }
 
-protected:
+  protected:
     explicit ActionInterval(float duration = 0) { duration_ = duration < 0 ? 0 : duration; }
     double elapsed_ = 0;
     bool started_ = false;
@@ -68,7 +68,7 @@ protected:
 
 // An action that acts once and is done (place, show, hide, call-back ...).
 class ActionInstant : public FiniteTimeAction {
-public:
+  public:
     void step(float dt) override;
     bool isDone() const override { return done_; }
     // Performs the action.
@@ -81,13 +81,13 @@ public:
     }
     ActionInstant* clone() const override = 0;
 
-protected:
+  protected:
     bool done_ = false;
 };
 
 // Steps every running action. One instance, owned by the director.
 class ActionManager {
-public:
+  public:
     ActionManager();
     ~ActionManager();
     ActionManager(const ActionManager&) = delete;
@@ -104,7 +104,7 @@ public:
     // Steps every action of every unpaused target by dt; finished actions are removed.
     void update(float dt);
 
-private:
+  private:
     struct Entry;
     Entry* findEntry(const Node* target) const;
     // Takes the action out of its slot: stops it and lets it go (after the update, if one runs).
@@ -112,7 +112,7 @@ private:
     // After an update: drops emptied slots and entries, then lets go of removed actions.
     void sweep();
 
-    std::vector<Entry*> entries_; // in order of first use
+    std::vector<Entry*> entries_;  // in order of first use
     std::vector<Action*> removed_; // removed during the update, released after it
     bool updating_ = false;
 };

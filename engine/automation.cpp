@@ -15,12 +15,12 @@
 #include "engine/view.h"
 
 #include <algorithm>
-#include <random>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -132,7 +132,8 @@ std::string parseTarget(const json& v, Target& out) {
     if (v.is_array()) {
         if (!isPair(v)) return "a point target must be [x, y] with two numbers";
         if (std::fabs(v[0].get<double>()) > kMaxCoordinate || std::fabs(v[1].get<double>()) > kMaxCoordinate)
-            return "a point target must lie within " + std::to_string(int(kMaxCoordinate)) + " points of the origin";
+            return "a point target must lie within " + std::to_string(int(kMaxCoordinate)) +
+                   " points of the origin";
         out.point = pairToVec(v);
         return {};
     }
@@ -402,7 +403,7 @@ json alertToJson(const std::optional<AlertInfo>& alert) {
 // Running
 
 class ScriptRunner {
-public:
+  public:
     ScriptRunner(AutomationDriver& driver, std::string outDir, std::string sourceName)
         : driver_(driver), outDir_(std::move(outDir)), sourceName_(std::move(sourceName)) {}
 
@@ -416,7 +417,8 @@ public:
         // frame is to be drawn (for measuring).
         bool wasDrawing = director->isScreenDrawing();
         GLView* glView = director->getOpenGLView();
-        if (glView && glView->isHeadless() && !driver_.isDrawingEveryFrame()) director->setScreenDrawing(false);
+        if (glView && glView->isHeadless() && !driver_.isDrawingEveryFrame())
+            director->setScreenDrawing(false);
         // The dump's frame peaks count from the start of each script.
         if (Renderer* renderer = director->getRenderer()) renderer->resetPeaks();
         for (const Command& command : commands) {
@@ -433,7 +435,7 @@ public:
         return result_;
     }
 
-private:
+  private:
     bool fail(int status, const std::string& message) {
         result_.status = status;
         result_.message =
@@ -610,7 +612,8 @@ private:
         for (const fs::path& part : fs::path(name)) {
             inside /= part;
             if (fs::is_symlink(fs::symlink_status(inside, ec))) {
-                fail(ScriptStatus::kFailure, "refused to write through the symbolic link " + jsonQuoted(inside.string()));
+                fail(ScriptStatus::kFailure,
+                     "refused to write through the symbolic link " + jsonQuoted(inside.string()));
                 return {};
             }
         }
@@ -854,7 +857,8 @@ ScriptResult parseScript(const std::string& text, const std::string& sourceName,
                                 sourceName + ":" + std::to_string(number) + ": " + message};
         };
         if (line.find('\0') != std::string::npos) return fail("a NUL byte in the line");
-        if (!jsonDepthWithin(line)) return fail("nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+        if (!jsonDepthWithin(line))
+            return fail("nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
         json object = json::parse(line, nullptr, false);
         if (object.is_discarded()) return fail("malformed JSON");
         Command command;
@@ -902,9 +906,12 @@ ScriptResult AutomationDriver::runScriptFile(const std::string& path, const std:
 
 namespace engine {
 
-ScriptResult AutomationDriver::runMonkey(long events, uint32_t seed, const std::vector<std::string>& neverAnswer) {
+ScriptResult AutomationDriver::runMonkey(long events, uint32_t seed,
+                                         const std::vector<std::string>& neverAnswer) {
     std::mt19937 random(seed);
-    auto uniform = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
+    auto uniform = [&](double low, double high) {
+        return std::uniform_real_distribution<double>(low, high)(random);
+    };
     // Points in the root layer's space, a little past the design area (wide and tall screens).
     auto point = [&] {
         char text[48];
@@ -916,16 +923,19 @@ ScriptResult AutomationDriver::runMonkey(long events, uint32_t seed, const std::
         if (!alert) return std::nullopt;
         std::vector<std::string> allowed;
         for (const std::string& label : alert->buttons)
-            if (std::find(neverAnswer.begin(), neverAnswer.end(), label) == neverAnswer.end()) allowed.push_back(label);
+            if (std::find(neverAnswer.begin(), neverAnswer.end(), label) == neverAnswer.end())
+                allowed.push_back(label);
         if (allowed.empty()) return std::nullopt;
-        const std::string& label = allowed[std::uniform_int_distribution<size_t>(0, allowed.size() - 1)(random)];
+        const std::string& label =
+            allowed[std::uniform_int_distribution<size_t>(0, allowed.size() - 1)(random)];
         return runScript("{\"answer\": " + jsonQuoted(label) + "}", "", "monkey");
     };
 
     long taps = 0, drags = 0, keys = 0, answers = 0;
     for (long n = 0; n < events; ++n) {
         if (Director::getInstance()->hasEnded())
-            return {ScriptStatus::kCheckFailed, "monkey: the game ended after " + std::to_string(n) + " events"};
+            return {ScriptStatus::kCheckFailed,
+                    "monkey: the game ended after " + std::to_string(n) + " events"};
         std::string script;
         // An open alert takes the next event: a random touch could land on its forbidden button.
         if (std::optional<ScriptResult> answered = answerAlert()) {
@@ -938,10 +948,12 @@ ScriptResult AutomationDriver::runMonkey(long events, uint32_t seed, const std::
             script = "{\"tap\": " + point() + "}";
             ++taps;
         } else if (kind < 0.70) {
-            script = "{\"drag\": [" + point() + ", " + point() + "], \"seconds\": " + std::to_string(uniform(0, 1)) + "}";
+            script = "{\"drag\": [" + point() + ", " + point() +
+                     "], \"seconds\": " + std::to_string(uniform(0, 1)) + "}";
             ++drags;
         } else if (kind < 0.82) {
-            script = "{\"press\": " + point() + "}\n{\"move\": " + point() + "}\n{\"release\": " + point() + "}";
+            script =
+                "{\"press\": " + point() + "}\n{\"move\": " + point() + "}\n{\"release\": " + point() + "}";
             ++taps;
         } else if (kind < 0.87) {
             script = "{\"key\": \"back\"}";
@@ -950,22 +962,25 @@ ScriptResult AutomationDriver::runMonkey(long events, uint32_t seed, const std::
             script = "{\"wait\": " + std::to_string(uniform(0.05, 2.0)) + "}";
         }
         ScriptResult r = runScript(script, "", "monkey");
-        if (r.status != ScriptStatus::kOk) return {r.status, r.message + " (event " + std::to_string(n + 1) + ")"};
+        if (r.status != ScriptStatus::kOk)
+            return {r.status, r.message + " (event " + std::to_string(n + 1) + ")"};
     }
 
     // Settle: alerts answered, transitions and delays run out.
     for (int i = 0; i < 20; ++i) {
-        if (std::optional<ScriptResult> answered = answerAlert(); answered && answered->status != ScriptStatus::kOk)
+        if (std::optional<ScriptResult> answered = answerAlert();
+            answered && answered->status != ScriptStatus::kOk)
             return *answered;
         runScript("{\"wait\": 1}", "", "monkey");
     }
     Director* director = Director::getInstance();
     Scene* scene = director->getRunningScene();
-    std::string where = scene && !scene->getChildren().empty() ? scene->getChildren().front()->className() : "none";
-    std::string summary = "monkey: " + std::to_string(events) + " events (" + std::to_string(taps) + " taps, " +
-                          std::to_string(drags) + " drags, " + std::to_string(keys) + " back keys, " +
-                          std::to_string(answers) + " alerts answered), seed " + std::to_string(seed) +
-                          "; ends on " + where;
+    std::string where =
+        scene && !scene->getChildren().empty() ? scene->getChildren().front()->className() : "none";
+    std::string summary = "monkey: " + std::to_string(events) + " events (" + std::to_string(taps) +
+                          " taps, " + std::to_string(drags) + " drags, " + std::to_string(keys) +
+                          " back keys, " + std::to_string(answers) + " alerts answered), seed " +
+                          std::to_string(seed) + "; ends on " + where;
     if (!scene || director->hasEnded()) return {ScriptStatus::kCheckFailed, summary + ": no running scene"};
     if (director->isTransitioning()) return {ScriptStatus::kCheckFailed, summary + ": stuck in a transition"};
     if (!director->getEventDispatcher().isEnabled())

@@ -41,7 +41,7 @@ struct AlertInfo {
 
 // Implemented by the host that shows native alerts (the desktop host, test fakes).
 class AlertProvider {
-public:
+  public:
     virtual ~AlertProvider() = default;
     // The alert that is open now, or nullopt.
     virtual std::optional<AlertInfo> currentAlert() const = 0;
@@ -51,7 +51,7 @@ public:
 };
 
 class AutomationDriver {
-public:
+  public:
     // Design points per frame step of a drag, at most.
     static constexpr float kMaxDragStep = 4.f;
     // Default time limit of `until`, in seconds.
@@ -102,7 +102,7 @@ public:
     // A node's name as scripts see it: its name, or the class name for an unnamed root layer.
     static std::string nodeName(const Node* node);
 
-private:
+  private:
     AutomationDriver() = default;
 
     std::map<std::string, std::function<nlohmann::json()>> globals_;

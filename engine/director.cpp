@@ -23,7 +23,9 @@ Director* Director::getInstance() {
     return instance;
 }
 
-Director* Director::peekInstance() { return instance; }
+Director* Director::peekInstance() {
+    return instance;
+}
 
 void Director::destroyInstance() {
     if (!instance) return;
@@ -56,9 +58,13 @@ void Director::setOpenGLView(GLView* view) {
     if (!view_) renderer_.reset();
 }
 
-Size Director::getWinSize() const { return view_ ? view_->getDesignResolutionSize() : kDefaultDesignSize; }
+Size Director::getWinSize() const {
+    return view_ ? view_->getDesignResolutionSize() : kDefaultDesignSize;
+}
 
-Size Director::getFrameSize() const { return view_ ? view_->getFrameSize() : kDefaultDesignSize; }
+Size Director::getFrameSize() const {
+    return view_ ? view_->getFrameSize() : kDefaultDesignSize;
+}
 
 Vec2 Director::convertToGL(Vec2 viewPoint) const {
     if (view_) return view_->convertToGL(viewPoint);
@@ -152,9 +158,13 @@ void Director::setNotificationNode(Node* node) {
     if (notificationNode_) notificationNode_->onEnter();
 }
 
-void Director::pause() { paused_ = true; }
+void Director::pause() {
+    paused_ = true;
+}
 
-void Director::resume() { paused_ = false; }
+void Director::resume() {
+    paused_ = false;
+}
 
 void Director::mainLoop(float dt) {
     deltaTime_ = dt;
@@ -182,7 +192,8 @@ void Director::mainLoop(float dt) {
     if (nextScene_) setNextScene();
     if (screenDrawing_) drawScene();
     AutoreleasePool::drain();
-    for (auto& hook : frameEndHooks_) hook();
+    for (auto& hook : frameEndHooks_)
+        hook();
     UserDefault::getInstance()->persistIfDirty();
     ++totalFrames_;
 }

@@ -3,8 +3,8 @@
 // scenes (through fade transitions), draws the running scene and ends frames.
 
 #include "engine/action.h"
-#include "engine/scheduler.h"
 #include "engine/math.h"
+#include "engine/scheduler.h"
 
 #include <functional>
 #include <memory>
@@ -19,7 +19,7 @@ class Renderer;
 class Scene;
 
 class Director {
-public:
+  public:
     static Director* getInstance();
     // The director if it exists, else null (destructors running at exit use this).
     static Director* peekInstance();
@@ -94,7 +94,7 @@ public:
     // The renderer, made once the view's GL context exists; null without a view.
     Renderer* getRenderer() const { return renderer_.get(); }
 
-private:
+  private:
     Director();
     ~Director();
     void setNextScene();

@@ -38,8 +38,8 @@ std::string defaultWritablePath() {
     const char* home = std::getenv("HOME");
     if (home && home[0] == '/') return withTrailingSlash(home) + ".local/share/" + appDirectoryName + "/";
     // The account's home from the user database, then a private folder of our own in /tmp.
-    if (const passwd* account = ::getpwuid(::getuid()); account && account->pw_dir && account->pw_dir[0] == '/' &&
-                                                       std::strcmp(account->pw_dir, "/") != 0)
+    if (const passwd* account = ::getpwuid(::getuid());
+        account && account->pw_dir && account->pw_dir[0] == '/' && std::strcmp(account->pw_dir, "/") != 0)
         return withTrailingSlash(account->pw_dir) + ".local/share/" + appDirectoryName + "/";
     std::error_code ec;
     fs::path tmp = fs::temp_directory_path(ec);

@@ -24,7 +24,9 @@ float cosDegrees(float degrees) {
 }
 } // namespace
 
-Node* Node::create() { return autoreleased<Node>(); }
+Node* Node::create() {
+    return autoreleased<Node>();
+}
 
 Node::Node() = default;
 
@@ -43,9 +45,13 @@ Node::~Node() {
 
 // ---- tree ----
 
-void Node::addChild(Node* child) { addChild(child, child ? child->localZ_ : 0); }
+void Node::addChild(Node* child) {
+    addChild(child, child ? child->localZ_ : 0);
+}
 
-void Node::addChild(Node* child, int localZOrder) { addChild(child, localZOrder, child ? child->tag_ : -1); }
+void Node::addChild(Node* child, int localZOrder) {
+    addChild(child, localZOrder, child ? child->tag_ : -1);
+}
 
 void Node::addChild(Node* child, int localZOrder, int tag) {
     if (!child || child == this) return;
@@ -129,8 +135,10 @@ void Node::reorderChild(Node* child, int localZOrder) {
 }
 
 void Node::setLocalZOrder(int z) {
-    if (parent_) parent_->reorderChild(this, z);
-    else localZ_ = z;
+    if (parent_)
+        parent_->reorderChild(this, z);
+    else
+        localZ_ = z;
 }
 
 void Node::sortChildren() {
@@ -144,17 +152,40 @@ void Node::sortChildren() {
 
 // ---- geometry ----
 
-void Node::setPosition(Vec2 p) { position_ = p; }
-void Node::setAnchorPoint(Vec2 a) { anchor_ = a; }
-void Node::setContentSize(Size s) { contentSize_ = s; }
-void Node::setScale(float s) { scaleX_ = scaleY_ = s; }
-void Node::setScale(float sx, float sy) { scaleX_ = sx; scaleY_ = sy; }
-void Node::setScaleX(float s) { scaleX_ = s; }
-void Node::setScaleY(float s) { scaleY_ = s; }
-void Node::setRotation(float degrees) { rotation_ = degrees; }
-void Node::setTurnX(float degrees) { turnX_ = degrees; }
-void Node::setTurnY(float degrees) { turnY_ = degrees; }
-void Node::setIgnoreAnchorPointForPosition(bool ignore) { ignoreAnchor_ = ignore; }
+void Node::setPosition(Vec2 p) {
+    position_ = p;
+}
+void Node::setAnchorPoint(Vec2 a) {
+    anchor_ = a;
+}
+void Node::setContentSize(Size s) {
+    contentSize_ = s;
+}
+void Node::setScale(float s) {
+    scaleX_ = scaleY_ = s;
+}
+void Node::setScale(float sx, float sy) {
+    scaleX_ = sx;
+    scaleY_ = sy;
+}
+void Node::setScaleX(float s) {
+    scaleX_ = s;
+}
+void Node::setScaleY(float s) {
+    scaleY_ = s;
+}
+void Node::setRotation(float degrees) {
+    rotation_ = degrees;
+}
+void Node::setTurnX(float degrees) {
+    turnX_ = degrees;
+}
+void Node::setTurnY(float degrees) {
+    turnY_ = degrees;
+}
+void Node::setIgnoreAnchorPointForPosition(bool ignore) {
+    ignoreAnchor_ = ignore;
+}
 
 Affine Node::getNodeToParentTransform() const {
     Vec2 anchorPoints = getAnchorPointInPoints();
@@ -168,13 +199,18 @@ Affine Node::getNodeToParentTransform() const {
 
 Affine Node::getNodeToWorldTransform() const {
     Affine t = getNodeToParentTransform();
-    for (const Node* p = parent_; p; p = p->parent_) t = p->getNodeToParentTransform() * t;
+    for (const Node* p = parent_; p; p = p->parent_)
+        t = p->getNodeToParentTransform() * t;
     return t;
 }
 
-Vec2 Node::convertToNodeSpace(Vec2 worldPoint) const { return getWorldToNodeTransform().apply(worldPoint); }
+Vec2 Node::convertToNodeSpace(Vec2 worldPoint) const {
+    return getWorldToNodeTransform().apply(worldPoint);
+}
 
-Vec2 Node::convertToWorldSpace(Vec2 nodePoint) const { return getNodeToWorldTransform().apply(nodePoint); }
+Vec2 Node::convertToWorldSpace(Vec2 nodePoint) const {
+    return getNodeToWorldTransform().apply(nodePoint);
+}
 
 Rect Node::getBoundingBox() const {
     return getNodeToParentTransform().applyToRect(Rect(0, 0, contentSize_.width, contentSize_.height));
@@ -188,13 +224,17 @@ Action* Node::runAction(Action* action) {
     return action;
 }
 
-void Node::stopAllActions() { Director::getInstance()->getActionManager().removeAllActionsFromTarget(this); }
+void Node::stopAllActions() {
+    Director::getInstance()->getActionManager().removeAllActionsFromTarget(this);
+}
 
 void Node::stopAction(Action* action) {
     if (action) Director::getInstance()->getActionManager().removeAction(action);
 }
 
-void Node::stopActionByTag(int tag) { Director::getInstance()->getActionManager().removeActionByTag(tag, this); }
+void Node::stopActionByTag(int tag) {
+    Director::getInstance()->getActionManager().removeActionByTag(tag, this);
+}
 
 Action* Node::getActionByTag(int tag) const {
     return Director::getInstance()->getActionManager().getActionByTag(tag, this);
@@ -212,9 +252,13 @@ void Node::schedule(TimerCallback callback, float interval, int repeat, float de
     if (!running_) scheduler.pauseTarget(this);
 }
 
-void Node::unschedule(const std::string& key) { Director::getInstance()->getScheduler().unschedule(key, this); }
+void Node::unschedule(const std::string& key) {
+    Director::getInstance()->getScheduler().unschedule(key, this);
+}
 
-void Node::unscheduleAllCallbacks() { Director::getInstance()->getScheduler().unscheduleAllForTarget(this); }
+void Node::unscheduleAllCallbacks() {
+    Director::getInstance()->getScheduler().unscheduleAllForTarget(this);
+}
 
 bool Node::isScheduled(const std::string& key) const {
     return Director::getInstance()->getScheduler().isScheduled(key, this);
@@ -226,7 +270,9 @@ void Node::scheduleUpdate() {
     schedule([this](float dt) { update(dt); }, kUpdateKey);
 }
 
-void Node::unscheduleUpdate() { unschedule(kUpdateKey); }
+void Node::unscheduleUpdate() {
+    unschedule(kUpdateKey);
+}
 
 // ---- lifecycle ----
 
@@ -238,7 +284,8 @@ void Node::onEnter() {
     director->getEventDispatcher().resumeEventListenersForTarget(this, false);
     // Copy: onEnter of a child may change the list.
     std::vector<Node*> kids = children_;
-    for (Node* child : kids) child->retain();
+    for (Node* child : kids)
+        child->retain();
     for (Node* child : kids) {
         if (child->parent_ == this && !child->running_) child->onEnter();
         child->release();
@@ -247,7 +294,8 @@ void Node::onEnter() {
 
 void Node::onExit() {
     std::vector<Node*> kids = children_;
-    for (Node* child : kids) child->retain();
+    for (Node* child : kids)
+        child->retain();
     for (Node* child : kids) {
         if (child->running_) child->onExit();
         child->release();
@@ -262,16 +310,20 @@ void Node::onExit() {
 void Node::cleanup() {
     stopAllActions();
     unscheduleAllCallbacks();
-    for (Node* child : children_) child->cleanup();
+    for (Node* child : children_)
+        child->cleanup();
 }
 
 Scene* Node::getScene() const {
     const Node* n = this;
-    while (n->parent_) n = n->parent_;
+    while (n->parent_)
+        n = n->parent_;
     return dynamic_cast<Scene*>(const_cast<Node*>(n));
 }
 
-EventDispatcher* Node::getEventDispatcher() const { return &Director::getInstance()->getEventDispatcher(); }
+EventDispatcher* Node::getEventDispatcher() const {
+    return &Director::getInstance()->getEventDispatcher();
+}
 
 // ---- drawing ----
 
@@ -286,7 +338,8 @@ void Node::visit(Renderer& renderer, const Affine& parentTransform, float parent
     for (; i < children_.size() && children_[i]->localZ_ < 0; ++i)
         children_[i]->visit(renderer, transform, childOpacity);
     draw(renderer, transform, displayed);
-    for (; i < children_.size(); ++i) children_[i]->visit(renderer, transform, childOpacity);
+    for (; i < children_.size(); ++i)
+        children_[i]->visit(renderer, transform, childOpacity);
 }
 
 } // namespace engine

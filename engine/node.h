@@ -33,7 +33,7 @@ struct BlendFunc {
 };
 
 class Node : public Object {
-public:
+  public:
     // A new empty node, held by the autorelease pool until the end of the frame.
     static Node* create();
     Node();
@@ -84,7 +84,9 @@ public:
     void setPositionY(float y) { setPosition(position_.x, y); }
     void setAnchorPoint(Vec2 a);
     Vec2 getAnchorPoint() const { return anchor_; }
-    Vec2 getAnchorPointInPoints() const { return {anchor_.x * contentSize_.width, anchor_.y * contentSize_.height}; }
+    Vec2 getAnchorPointInPoints() const {
+        return {anchor_.x * contentSize_.width, anchor_.y * contentSize_.height};
+    }
     virtual void setContentSize(Size s);
     Size getContentSize() const { return contentSize_; }
     void setScale(float s);
@@ -144,7 +146,9 @@ public:
     // Calls callback every interval seconds (0: every frame), repeat+1 times (repeat -1: forever),
     // starting after delay.
     void schedule(TimerCallback callback, float interval, int repeat, float delay, const std::string& key);
-    void schedule(TimerCallback callback, const std::string& key) { schedule(std::move(callback), 0, -1, 0, key); }
+    void schedule(TimerCallback callback, const std::string& key) {
+        schedule(std::move(callback), 0, -1, 0, key);
+    }
     void schedule(TimerCallback callback, float interval, const std::string& key) {
         schedule(std::move(callback), interval, -1, 0, key);
     }
@@ -175,7 +179,7 @@ public:
     // Draws this node alone. displayedOpacity is 0..1 (the node's opacity, cascaded if asked).
     virtual void draw(Renderer& renderer, const Affine& transform, float displayedOpacity) {}
 
-protected:
+  protected:
     std::vector<Node*> children_;
     Node* parent_ = nullptr;
     Size contentSize_;
@@ -184,7 +188,7 @@ protected:
     uint8_t opacity_ = 255;
     BlendFunc blend_;
 
-private:
+  private:
     void insertChild(Node* child, int z);
 
     std::string name_;
@@ -205,7 +209,7 @@ private:
 // Sets a node's scale for one scope and puts the old scale back when the scope ends, however
 // it ends: a photo or a snapshot drawn at the design size leaves the node as it found it.
 class ScopedScale {
-public:
+  public:
     ScopedScale(Node* node, float scale) : node_(node) {
         if (!node_) return;
         saved_ = {node_->getScaleX(), node_->getScaleY()};
@@ -217,7 +221,7 @@ public:
     ScopedScale(const ScopedScale&) = delete;
     ScopedScale& operator=(const ScopedScale&) = delete;
 
-private:
+  private:
     Node* node_;
     Vec2 saved_{1, 1};
 };

@@ -26,10 +26,13 @@ void AutoreleasePool::drain() {
     while (!pool().empty()) {
         std::vector<Object*> batch;
         batch.swap(pool());
-        for (Object* o : batch) o->release();
+        for (Object* o : batch)
+            o->release();
     }
 }
 
-size_t AutoreleasePool::pendingCount() { return pool().size(); }
+size_t AutoreleasePool::pendingCount() {
+    return pool().size();
+}
 
 } // namespace engine

@@ -10,7 +10,7 @@
 namespace engine {
 
 class Object {
-public:
+  public:
     Object() = default;
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
@@ -25,20 +25,31 @@ public:
     // (at the end of every frame).
     Object* autorelease();
 
-private:
+  private:
     int refs_ = 0;
 };
 
 template <class T> class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
-    Ref(T* p) : p_(p) { if (p_) p_->retain(); }
-    Ref(const Ref& o) : p_(o.p_) { if (p_) p_->retain(); }
+    Ref(T* p) : p_(p) {
+        if (p_) p_->retain();
+    }
+    Ref(const Ref& o) : p_(o.p_) {
+        if (p_) p_->retain();
+    }
     Ref(Ref&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
-    template <class U> Ref(const Ref<U>& o) : p_(o.get()) { if (p_) p_->retain(); }
-    ~Ref() { if (p_) p_->release(); }
-    Ref& operator=(Ref o) noexcept { std::swap(p_, o.p_); return *this; }
+    template <class U> Ref(const Ref<U>& o) : p_(o.get()) {
+        if (p_) p_->retain();
+    }
+    ~Ref() {
+        if (p_) p_->release();
+    }
+    Ref& operator=(Ref o) noexcept {
+        std::swap(p_, o.p_);
+        return *this;
+    }
 
     T* get() const { return p_; }
     T* operator->() const { return p_; }
@@ -48,19 +59,21 @@ public:
     bool operator==(const T* o) const { return p_ == o; }
     void reset() { Ref().swapWith(*this); }
 
-private:
+  private:
     void swapWith(Ref& o) { std::swap(p_, o.p_); }
     T* p_ = nullptr;
 };
 
 // Holds references handed over by autorelease() until the next drain.
 class AutoreleasePool {
-public:
+  public:
     static void drain();
     static size_t pendingCount();
 };
 
 // Makes a new object held by a Ref.
-template <class T, class... Args> Ref<T> makeRef(Args&&... args) { return Ref<T>(new T(std::forward<Args>(args)...)); }
+template <class T, class... Args> Ref<T> makeRef(Args&&... args) {
+    return Ref<T>(new T(std::forward<Args>(args)...));
+}
 
 } // namespace engine

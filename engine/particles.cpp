@@ -20,8 +20,8 @@ namespace {
 constexpr float kDegreesToRadians = 3.14159265358979f / 180.f;
 // Bounds of the numbers read from a particle file.
 constexpr float kMaxEmissionRate = 100000.f; // particles per second
-constexpr float kMaxSeconds = 3600.f;         // durations and lifespans
-constexpr float kMaxMagnitude = 1.0e6f;       // sizes, speeds, accelerations, radii, angles
+constexpr float kMaxSeconds = 3600.f;        // durations and lifespans
+constexpr float kMaxMagnitude = 1.0e6f;      // sizes, speeds, accelerations, radii, angles
 
 float readNumber(const pugi::xml_node& value) {
     const char* text = value.child_value();
@@ -151,11 +151,27 @@ bool ParticleConfig::parse(const std::string& xml) {
     c.lifeVariance = std::clamp(c.lifeVariance, -kMaxSeconds, kMaxSeconds);
     for (float* size : {&c.startSize, &c.startSizeVariance, &c.finishSize, &c.finishSizeVariance})
         *size = std::clamp(*size, -kMaxMagnitude, kMaxMagnitude);
-    for (float* value : {&c.speed, &c.speedVariance, &c.gravity.x, &c.gravity.y, &c.radialAccel,
-                         &c.radialAccelVariance, &c.tangentialAccel, &c.tangentialAccelVariance,
-                         &c.positionVariance.x, &c.positionVariance.y, &c.maxRadius, &c.maxRadiusVariance,
-                         &c.minRadius, &c.minRadiusVariance, &c.rotatePerSecond, &c.rotatePerSecondVariance,
-                         &c.angle, &c.angleVariance, &c.rotationStart, &c.rotationStartVariance, &c.rotationEnd,
+    for (float* value : {&c.speed,
+                         &c.speedVariance,
+                         &c.gravity.x,
+                         &c.gravity.y,
+                         &c.radialAccel,
+                         &c.radialAccelVariance,
+                         &c.tangentialAccel,
+                         &c.tangentialAccelVariance,
+                         &c.positionVariance.x,
+                         &c.positionVariance.y,
+                         &c.maxRadius,
+                         &c.maxRadiusVariance,
+                         &c.minRadius,
+                         &c.minRadiusVariance,
+                         &c.rotatePerSecond,
+                         &c.rotatePerSecondVariance,
+                         &c.angle,
+                         &c.angleVariance,
+                         &c.rotationStart,
+                         &c.rotationStartVariance,
+                         &c.rotationEnd,
                          &c.rotationEndVariance})
         *value = std::clamp(*value, -kMaxMagnitude, kMaxMagnitude);
     c.blend = {isBlendFactor(blendSource) ? unsigned(blendSource) : 0x302u,
@@ -298,7 +314,8 @@ void ParticleSystem::update(float dt) {
             const int due = int(emitCounter_);
             emitCounter_ -= float(due);
             const int room = config_.maxParticles - int(particles_.size());
-            for (int i = 0; i < std::min(due, room); ++i) emitParticle();
+            for (int i = 0; i < std::min(due, room); ++i)
+                emitParticle();
         }
         elapsed_ += dt;
         if (config_.duration >= 0 && elapsed_ >= config_.duration) stopSystem();

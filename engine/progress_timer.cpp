@@ -120,7 +120,8 @@ void ProgressTimer::rebuildOutline() {
     }
     // At most four corners: an insertion sort (std::sort here trips a false array-bounds warning).
     for (int i = 1; i < count; ++i)
-        for (int j = i; j > 0 && corners[j].angle < corners[j - 1].angle; --j) std::swap(corners[j], corners[j - 1]);
+        for (int j = i; j > 0 && corners[j].angle < corners[j - 1].angle; --j)
+            std::swap(corners[j], corners[j - 1]);
     for (int i = 0; i < count; ++i)
         if (corners[i].angle > 1e-6f && corners[i].angle < sweep) outline_.push_back(corners[i].point);
     outline_.push_back(exitPoint(centre, directionAt(sweep)));

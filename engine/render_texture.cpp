@@ -138,8 +138,8 @@ void RenderTexture::end() {
 void RenderTexture::visit(Renderer& renderer, const Affine& parentTransform, float parentOpacity) {
     // Transparent black changes nothing under the usual blends; any other blend draws as is.
     const BlendFunc blend = sprite_ ? sprite_->getBlendFunc() : BlendFunc::alphaPremultiplied();
-    const bool blendKeepsWhatIsUnder = blend == BlendFunc::alphaPremultiplied() || blend == BlendFunc::additive() ||
-                                       blend == BlendFunc{0x302, 0x303};
+    const bool blendKeepsWhatIsUnder = blend == BlendFunc::alphaPremultiplied() ||
+                                       blend == BlendFunc::additive() || blend == BlendFunc{0x302, 0x303};
     if (!empty_ || !sprite_ || !blendKeepsWhatIsUnder) {
         Node::visit(renderer, parentTransform, parentOpacity);
         return;

@@ -270,7 +270,8 @@ bool Renderer::prepareBatch(const Texture2D* texture, BlendFunc blend, size_t ve
 // Whether the quad replaces every pixel of the current target: an opaque picture (or plain
 // colour) at full opacity, blended so the source wins, axis-aligned over the whole target
 // (to within a quarter pixel, so every pixel centre is inside), with no clip.
-bool Renderer::coversTargetOpaquely(const Texture2D* texture, BlendFunc blend, const Vertex (&corners)[4]) const {
+bool Renderer::coversTargetOpaquely(const Texture2D* texture, BlendFunc blend,
+                                    const Vertex (&corners)[4]) const {
     if (texture && (!texture->isOpaque() || texture->getName() == 0)) return false;
     blend = premultipliedEquivalent(blend);
     if (blend.src != GL_ONE || (blend.dst != GL_ONE_MINUS_SRC_ALPHA && blend.dst != GL_ZERO)) return false;
@@ -284,8 +285,10 @@ bool Renderer::coversTargetOpaquely(const Texture2D* texture, BlendFunc blend, c
     const float ey = 0.25f * target.unitsHigh / float(std::max(1, target.height));
     auto same = [](float a, float b, float e) { return std::fabs(a - b) <= e * 0.01f; };
     const Vertex &bl = corners[0], &br = corners[1], &tl = corners[2], &tr = corners[3];
-    const bool upright = same(bl.y, br.y, ey) && same(tl.y, tr.y, ey) && same(bl.x, tl.x, ex) && same(br.x, tr.x, ex);
-    const bool turned = same(bl.x, br.x, ex) && same(tl.x, tr.x, ex) && same(bl.y, tl.y, ey) && same(br.y, tr.y, ey);
+    const bool upright =
+        same(bl.y, br.y, ey) && same(tl.y, tr.y, ey) && same(bl.x, tl.x, ex) && same(br.x, tr.x, ex);
+    const bool turned =
+        same(bl.x, br.x, ex) && same(tl.x, tr.x, ex) && same(bl.y, tl.y, ey) && same(br.y, tr.y, ey);
     if (!upright && !turned) return false;
     const float minX = std::min({bl.x, br.x, tl.x, tr.x}), maxX = std::max({bl.x, br.x, tl.x, tr.x});
     const float minY = std::min({bl.y, br.y, tl.y, tr.y}), maxY = std::max({bl.y, br.y, tl.y, tr.y});
@@ -341,7 +344,8 @@ void Renderer::drawTriangles(const Texture2D* texture, BlendFunc blend, const Ve
     // Keep whole triangles only (an out-of-range index dropped one vertex of a triangle).
     indices_.resize(indices_.size() - (indices_.size() % 3));
     if (targets_.size() == 1 && indices_.size() > firstIndex)
-        pendingCovered_ += queuedArea(vertices_.data(), indices_.data() + firstIndex, indices_.size() - firstIndex);
+        pendingCovered_ +=
+            queuedArea(vertices_.data(), indices_.data() + firstIndex, indices_.size() - firstIndex);
 }
 
 void Renderer::drawColorRect(const Affine& transform, Rect rect, Color4F color) {

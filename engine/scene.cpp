@@ -13,13 +13,21 @@ void fillDesignArea(Node* node) {
 }
 } // namespace
 
-Layer* Layer::create() { return createLayer<Layer>(); }
+Layer* Layer::create() {
+    return createLayer<Layer>();
+}
 
-Layer::Layer() { fillDesignArea(this); }
+Layer::Layer() {
+    fillDesignArea(this);
+}
 
-Scene* Scene::create() { return autoreleased<Scene>(); }
+Scene* Scene::create() {
+    return autoreleased<Scene>();
+}
 
-Scene::Scene() { fillDesignArea(this); }
+Scene::Scene() {
+    fillDesignArea(this);
+}
 
 Node* Scene::getRootLayer() const {
     for (Node* child : children_)

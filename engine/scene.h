@@ -7,7 +7,7 @@
 namespace engine {
 
 class Layer : public Node {
-public:
+  public:
     static Layer* create();
     Layer();
     std::string className() const override { return "Layer"; }
@@ -16,7 +16,7 @@ public:
 };
 
 class Scene : public Node {
-public:
+  public:
     static Scene* create();
     Scene();
     std::string className() const override { return "Scene"; }

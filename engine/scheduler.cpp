@@ -9,8 +9,16 @@ namespace engine {
 void Scheduler::schedule(Callback callback, Node* target, float interval, int repeat, float delay,
                          const std::string& key) {
     unschedule(key, target);
-    Timer timer{std::move(callback), target, key,  std::max(0.f, interval), 0, std::max(0.f, delay),
-                repeat < 0 ? -1L : static_cast<long>(repeat) + 1, false, false, false};
+    Timer timer{std::move(callback),
+                target,
+                key,
+                std::max(0.f, interval),
+                0,
+                std::max(0.f, delay),
+                repeat < 0 ? -1L : static_cast<long>(repeat) + 1,
+                false,
+                false,
+                false};
     (updating_ ? added_ : timers_).push_back(std::move(timer));
 }
 

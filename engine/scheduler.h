@@ -10,7 +10,7 @@ namespace engine {
 class Node;
 
 class Scheduler {
-public:
+  public:
     using Callback = std::function<void(float)>;
 
     // Calls callback every interval seconds (0: every frame), repeat + 1 times (-1: forever),
@@ -26,7 +26,7 @@ public:
     void update(float dt);
     size_t timerCount() const { return timers_.size(); }
 
-private:
+  private:
     struct Timer {
         Callback callback;
         Node* target;

@@ -94,7 +94,8 @@ void UserDefault::load() {
         // Not corrupt, only unreadable now (permissions, an I/O error): keep it untouched and
         // play with the defaults, without writing over it.
         readFailed_ = true;
-        std::fprintf(stderr, "papercraft: cannot read %s; playing with default settings, which will not be saved\n",
+        std::fprintf(stderr,
+                     "papercraft: cannot read %s; playing with default settings, which will not be saved\n",
                      path.c_str());
         return;
     }
@@ -115,8 +116,11 @@ void UserDefault::load() {
                 values_[key] = static_cast<float>(value.get<double>());
         } else if (value.is_number_float()) {
             float f = static_cast<float>(value.get<double>());
-            if (std::isfinite(f)) values_[key] = f;
-            else logWarning("store: ignoring key \"%s\": %g is out of range", key.c_str(), value.get<double>());
+            if (std::isfinite(f))
+                values_[key] = f;
+            else
+                logWarning("store: ignoring key \"%s\": %g is out of range", key.c_str(),
+                           value.get<double>());
         } else {
             logWarning("store: ignoring key \"%s\" of unsupported type %s", key.c_str(), value.type_name());
         }
@@ -128,7 +132,8 @@ void UserDefault::removeStaleTemporaries(const std::string& path) {
     std::filesystem::path file(path);
     std::string prefix = file.filename().string() + ".tmp-";
     std::error_code ec;
-    for (std::filesystem::directory_iterator it(file.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    for (std::filesystem::directory_iterator it(file.parent_path(), ec), end; !ec && it != end;
+         it.increment(ec)) {
         std::string name = it->path().filename().string();
         if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
             it->is_regular_file(ec) && !it->is_symlink(ec))

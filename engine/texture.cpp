@@ -125,7 +125,8 @@ Texture2D* TextureCache::addImage(const std::string& name) {
     }
     std::string fullPath = FileUtils::getInstance()->fullPathForFilename(name);
     if (fullPath.empty()) {
-        logOnce("TextureCache:missing:" + name, LogLevel::Warning, "TextureCache: missing picture %s", name.c_str());
+        logOnce("TextureCache:missing:" + name, LogLevel::Warning, "TextureCache: missing picture %s",
+                name.c_str());
         return nullptr;
     }
     Ref<Texture2D> texture = load(fullPath, name);

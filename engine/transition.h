@@ -8,7 +8,7 @@
 namespace engine {
 
 class TransitionScene : public Scene {
-public:
+  public:
     std::string className() const override { return "TransitionScene"; }
     Scene* getInScene() const { return inScene_; }
     Scene* getOutScene() const { return outScene_; }
@@ -21,7 +21,7 @@ public:
     void finishNow();
     ~TransitionScene() override;
 
-protected:
+  protected:
     TransitionScene(float duration, Scene* inScene);
     void update(float dt) override;
     // Progress 0..1 of the transition.
@@ -36,12 +36,12 @@ protected:
 
 // The old scene fades to black over the first half, the new one fades in over the second.
 class TransitionFade : public TransitionScene {
-public:
+  public:
     static TransitionFade* create(float duration, Scene* scene);
     std::string className() const override { return "TransitionFade"; }
     void visit(Renderer& renderer, const Affine& parentTransform, float parentOpacity) override;
 
-private:
+  private:
     TransitionFade(float duration, Scene* scene) : TransitionScene(duration, scene) {}
 };
 

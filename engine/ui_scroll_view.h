@@ -47,7 +47,9 @@ class ScrollView : public Widget {
     // itself: use getInnerContainer() there.)
     void addChild(Node* child) { inner_->addChild(child); }
     void addChild(Node* child, int localZOrder) { inner_->addChild(child, localZOrder); }
-    void addChild(Node* child, int localZOrder, int tag) override { inner_->addChild(child, localZOrder, tag); }
+    void addChild(Node* child, int localZOrder, int tag) override {
+        inner_->addChild(child, localZOrder, tag);
+    }
     void addChild(Node* child, int localZOrder, const std::string& name) override {
         inner_->addChild(child, localZOrder, name);
     }

@@ -12,7 +12,7 @@ namespace engine {
 
 struct ViewOptions {
     std::string title = "Papercraft";
-    int width = 1136;   // frame size in pixels
+    int width = 1136; // frame size in pixels
     int height = 640;
     bool headless = false; // SDL offscreen video driver, no window
     bool fullscreen = false;
@@ -22,7 +22,7 @@ struct ViewOptions {
 };
 
 class GLView {
-public:
+  public:
     // Opens the window and its GL context (RGBA 8888, depth 24, stencil 8), or returns null
     // with one log line.
     static std::unique_ptr<GLView> create(const ViewOptions& options);
@@ -54,7 +54,7 @@ public:
     // Delivers a key release with the engine's key code.
     void handleKeyReleased(int keyCode);
 
-protected:
+  protected:
     Size design_{1136, 640};
     bool touchDown_ = false;
 };

@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::ParticleSystem* system = engine::ParticleSystem::createWithConfig(config);
     if (!system) return 0;
     system->retain();
-    for (int i = 0; i < 60; ++i) system->update(1.f / 60);
+    for (int i = 0; i < 60; ++i)
+        system->update(1.f / 60);
     system->release();
     engine::AutoreleasePool::drain();
     return 0;

@@ -13,7 +13,8 @@
 namespace {
 std::string folder() {
     static std::string dir = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "papercraft-fuzz-store-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "papercraft-fuzz-store-XXXXXX").string();
         return std::string(::mkdtemp(pattern.data()));
     }();
     return dir;
@@ -23,7 +24,8 @@ std::string folder() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string dir = folder();
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) std::filesystem::remove_all(entry.path(), ec);
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+        std::filesystem::remove_all(entry.path(), ec);
     {
         std::ofstream out(dir + "/settings.json", std::ios::binary);
         out.write(reinterpret_cast<const char*>(data), std::streamsize(size));

@@ -5,9 +5,18 @@
 #include "engine/engine.h"
 
 class HintHelper : public engine::Layer {
-public:
+  public:
     // One step of 45 degrees per value; the levels use 0, 1, 2, 4 and 7.
-    enum HINT_DIRECTION { DOWN = 0, DOWN_LEFT = 1, LEFT = 2, UP_LEFT = 3, UP = 4, UP_RIGHT = 5, RIGHT = 6, DOWN_RIGHT = 7 };
+    enum HINT_DIRECTION {
+        DOWN = 0,
+        DOWN_LEFT = 1,
+        LEFT = 2,
+        UP_LEFT = 3,
+        UP = 4,
+        UP_RIGHT = 5,
+        RIGHT = 6,
+        DOWN_RIGHT = 7
+    };
 
     // The overlay, or null when the layer cannot be made. A missing picture gives an empty
     // sprite, so every level gets an overlay that works, if invisibly.

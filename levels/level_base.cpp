@@ -27,7 +27,9 @@ const Vec2 kOutOfSight{50000, 50000};
 
 LevelBase::~LevelBase() = default;
 
-void LevelBase::TapSound() { playEffect("Tap Button.mp3"); }
+void LevelBase::TapSound() {
+    playEffect("Tap Button.mp3");
+}
 
 bool LevelBase::openSetUp(int hintZ, const std::string& panelPicture) {
     if (!Layer::init()) return false;
@@ -87,16 +89,21 @@ Vec2 LevelBase::previousTouchPoint(Touch* touch) const {
 }
 
 bool LevelBase::hits(Node* node, Vec2 point, int opacity) {
-    return node && node->isVisible() && node->getOpacity() == opacity && node->getBoundingBox().containsPoint(point);
+    return node && node->isVisible() && node->getOpacity() == opacity &&
+           node->getBoundingBox().containsPoint(point);
 }
 
 bool LevelBase::hitsHidden(Node* node, Vec2 point, int opacity) {
     return node && node->getOpacity() == opacity && node->getBoundingBox().containsPoint(point);
 }
 
-void LevelBase::DisableTouch() { getEventDispatcher()->setEnabled(false); }
+void LevelBase::DisableTouch() {
+    getEventDispatcher()->setEnabled(false);
+}
 
-void LevelBase::EnableTouch() { getEventDispatcher()->setEnabled(true); }
+void LevelBase::EnableTouch() {
+    getEventDispatcher()->setEnabled(true);
+}
 
 bool LevelBase::onTouchBegan(Touch* touch, Event*) {
     updateTouchPoint(touch);
@@ -126,9 +133,10 @@ bool LevelBase::handleHomeButton() {
 
 void LevelBase::onKeyReleased(int keyCode, Event*) {
     if (keyCode != kKeyBack) return;
-    NativeAlert::showWithCallback("", "Are you sure you want to go to Home screen?\nYour progress will be lost.", "No",
-                                  "Yes", "", kBackDialogTag,
-                                  [this](int tag, NativeAlert::ButtonType button) { onNativeAlertDismissed(tag, button); });
+    NativeAlert::showWithCallback(
+        "", "Are you sure you want to go to Home screen?\nYour progress will be lost.", "No", "Yes", "",
+        kBackDialogTag,
+        [this](int tag, NativeAlert::ButtonType button) { onNativeAlertDismissed(tag, button); });
 }
 
 void LevelBase::onNativeAlertDismissed(int tag, NativeAlert::ButtonType button) {
@@ -158,22 +166,26 @@ void LevelBase::stepRewardSoundFirst(Vec2 point) {
 
 void LevelBase::attentionPulse(Node* node) {
     if (!node) return;
-    node->runAction(RepeatForever::create(
-        Sequence::create(ScaleTo::create(kPulseHalfTime, kPulseScale), ScaleTo::create(kPulseHalfTime, 1.0f))));
+    node->runAction(RepeatForever::create(Sequence::create(ScaleTo::create(kPulseHalfTime, kPulseScale),
+                                                           ScaleTo::create(kPulseHalfTime, 1.0f))));
 }
 
 void LevelBase::tapPulse(Node* node) {
     if (!node) return;
-    node->runAction(Sequence::create(ScaleTo::create(kPulseHalfTime, kPulseScale), ScaleTo::create(kPulseHalfTime, 1.0f)));
+    node->runAction(Sequence::create(ScaleTo::create(kPulseHalfTime, kPulseScale),
+                                     ScaleTo::create(kPulseHalfTime, 1.0f)));
 }
 
-void LevelBase::runScissors(Sprite* sprite, const std::vector<std::string>& frames, float delay, unsigned repeat) {
+void LevelBase::runScissors(Sprite* sprite, const std::vector<std::string>& frames, float delay,
+                            unsigned repeat) {
     if (!sprite) return;
     Animation* animation = Animation::createWithFiles(frames, delay);
     if (!animation) return;
     Animate* animate = Animate::create(animation);
-    if (repeat == 0) sprite->runAction(RepeatForever::create(animate));
-    else sprite->runAction(Repeat::create(animate, repeat));
+    if (repeat == 0)
+        sprite->runAction(RepeatForever::create(animate));
+    else
+        sprite->runAction(Repeat::create(animate, repeat));
 }
 
 void LevelBase::PhotoClick(std::initializer_list<Node*> marks, std::initializer_list<Node*> hidden,
@@ -202,7 +214,8 @@ void LevelBase::PhotoClick(std::initializer_list<Node*> marks, std::initializer_
     }
     photo->end();
 
-    for (auto& [node, visible] : wasVisible) node->setVisible(visible);
+    for (auto& [node, visible] : wasVisible)
+        node->setVisible(visible);
     if (toolPanel) toolPanel->setVisible(false);
     for (Node* n : staysHidden)
         if (n) n->setVisible(false);
@@ -234,7 +247,8 @@ void LevelBase::finishLevel(float ribbonDelay, float photoDelay, float popupDela
     runAction(Sequence::create(DelayTime::create(ribbonDelay), CallFunc::create([this] { addRibbons(); })));
     completePopup = createPopup();
     auto openLater = [this, popupDelay] {
-        runAction(Sequence::create(DelayTime::create(popupDelay), CallFunc::create([this] { openPopup(completePopup); })));
+        runAction(Sequence::create(DelayTime::create(popupDelay),
+                                   CallFunc::create([this] { openPopup(completePopup); })));
     };
     if (photoDelay <= 0) {
         takePhoto();

@@ -15,7 +15,7 @@
 class LevelCompletePopup;
 
 class LevelBase : public engine::Layer {
-public:
+  public:
     ~LevelBase() override;
 
     // The scene factory of every level: a new scene holding a new T, or null when T's set-up
@@ -50,7 +50,7 @@ public:
     engine::Vec2 touchPoint;
     int currentTool = 0;
 
-protected:
+  protected:
     // Opening of the set-up: gradient, top banner, hint overlay at hintZ, background and the
     // tool panel from panelPicture at z 3 (the level places it). False when the layer fails.
     bool openSetUp(int hintZ, const std::string& panelPicture);
@@ -89,7 +89,8 @@ protected:
     // the background, panel, gradient, home button and `hidden` are left out; the panel and
     // `staysHidden` stay hidden afterwards. The layer is drawn at its unscaled design size so
     // that the craft keeps its proportions on every screen shape.
-    void PhotoClick(std::initializer_list<engine::Node*> marks, std::initializer_list<engine::Node*> hidden = {},
+    void PhotoClick(std::initializer_list<engine::Node*> marks,
+                    std::initializer_list<engine::Node*> hidden = {},
                     std::initializer_list<engine::Node*> staysHidden = {});
     // Standard finish: ribbons after ribbonDelay, the popup at once, the photo after
     // photoDelay (0: at once), the popup opened popupDelay after the photo.
@@ -105,7 +106,7 @@ protected:
     void logTouchEnd(const char* prefix, const char* suffix = "");
     int logCounter = 1;
 
-private:
+  private:
     bool onTouchBegan(engine::Touch* touch, engine::Event* event);
     void onTouchMoved(engine::Touch* touch, engine::Event* event);
     void onTouchEnded(engine::Touch* touch, engine::Event* event);

@@ -26,7 +26,9 @@ std::string numbered(const char* pattern, int n) {
 // ---- node tables ----
 
 namespace {
-std::string nameOf(const char* name, int index) { return index >= 0 ? indexed(name, index) : std::string(name); }
+std::string nameOf(const char* name, int index) {
+    return index >= 0 ? indexed(name, index) : std::string(name);
+}
 } // namespace
 
 Sprite* addSprite(Node* parent, const NodeDef& def) {
@@ -43,7 +45,8 @@ Sprite* addSprite(Node* parent, const NodeDef& def) {
 void addSprites(Node* parent, std::span<const NodeDef> rows, std::span<Sprite*> into) {
     for (const NodeDef& row : rows) {
         Sprite* sprite = addSprite(parent, row);
-        if (row.index >= 0 && static_cast<size_t>(row.index) < into.size()) into[static_cast<size_t>(row.index)] = sprite;
+        if (row.index >= 0 && static_cast<size_t>(row.index) < into.size())
+            into[static_cast<size_t>(row.index)] = sprite;
     }
 }
 
@@ -65,10 +68,14 @@ ProgressTimer* addProgress(Node* parent, const ProgressDef& def) {
 
 float swipeDistance(Vec2 start, Vec2 now, Swipe direction) {
     switch (direction) {
-    case Swipe::Left: return start.x - now.x;
-    case Swipe::Right: return now.x - start.x;
-    case Swipe::Up: return now.y - start.y;
-    case Swipe::Down: return start.y - now.y;
+    case Swipe::Left:
+        return start.x - now.x;
+    case Swipe::Right:
+        return now.x - start.x;
+    case Swipe::Up:
+        return now.y - start.y;
+    case Swipe::Down:
+        return start.y - now.y;
     }
     return 0;
 }
@@ -128,7 +135,9 @@ void foldOverThen(Node* node, HintHelper* hint, int stateOpacity, const Turn& tu
 // ---- dots passed in order ----
 
 namespace {
-bool meets(Rect probe, const Sprite* dot) { return dot && probe.intersectsRect(dot->getBoundingBox()); }
+bool meets(Rect probe, const Sprite* dot) {
+    return dot && probe.intersectsRect(dot->getBoundingBox());
+}
 
 bool passedUpTo(DotRow dots, size_t last, int passedOpacity) {
     for (size_t e = 1; e < last && e < dots.size(); ++e)
@@ -167,11 +176,13 @@ void resetDots(DotRow dots, int opacity, int tag) {
 }
 
 void setDotsVisible(DotRow dots, bool visible) {
-    for (size_t k = 1; k < dots.size(); ++k) dots[k]->setVisible(visible);
+    for (size_t k = 1; k < dots.size(); ++k)
+        dots[k]->setVisible(visible);
 }
 
 void parkDots(DotRow dots, Vec2 where) {
-    for (size_t k = 1; k < dots.size(); ++k) dots[k]->setPosition(where);
+    for (size_t k = 1; k < dots.size(); ++k)
+        dots[k]->setPosition(where);
 }
 
 // ---- glue ----
@@ -236,7 +247,8 @@ void snapshot(RenderTexture* canvas, std::initializer_list<Node*> nodes) {
 }
 
 RenderTexture* addCanvas(Node* level, const char* name, int z) {
-    RenderTexture* canvas = RenderTexture::create(static_cast<int>(kDesignWidth), static_cast<int>(kDesignHeight), true);
+    RenderTexture* canvas =
+        RenderTexture::create(static_cast<int>(kDesignWidth), static_cast<int>(kDesignHeight), true);
     if (!canvas) return nullptr;
     canvas->setName(name);
     canvas->setPosition(kDesignWidth / 2, kDesignHeight / 2);
@@ -246,8 +258,8 @@ RenderTexture* addCanvas(Node* level, const char* name, int z) {
 
 // ---- tool and colour lists ----
 
-ScrollView* addButtonList(Node* panel, const ButtonListDef& def, std::span<Button*> boxes, std::span<Button*> buttons,
-                          const ButtonHandler& handler) {
+ScrollView* addButtonList(Node* panel, const ButtonListDef& def, std::span<Button*> boxes,
+                          std::span<Button*> buttons, const ButtonHandler& handler) {
     ScrollView* list = ScrollView::create();
     list->setName(def.listName);
     list->setContentSize(def.window);
@@ -299,7 +311,8 @@ void flyIn(Sprite* tool, Vec2 rest, float delay, float seconds, std::function<vo
     if (arrived)
         tool->runAction(Sequence::create(DelayTime::create(delay), MoveTo::create(seconds, rest),
                                          CallFunc::create(std::move(arrived))));
-    else tool->runAction(Sequence::create(DelayTime::create(delay), MoveTo::create(seconds, rest)));
+    else
+        tool->runAction(Sequence::create(DelayTime::create(delay), MoveTo::create(seconds, rest)));
 }
 
 // ---- marks filled by strokes ----
@@ -348,7 +361,8 @@ bool stepEvery(Node* timer, float gap) {
     return true;
 }
 
-void addPanelBoxes(Node* panel, const PanelBoxesDef& def, std::span<Sprite*> boxes, std::span<Sprite*> icons) {
+void addPanelBoxes(Node* panel, const PanelBoxesDef& def, std::span<Sprite*> boxes,
+                   std::span<Sprite*> icons) {
     for (size_t n = 1; n < def.positions.size() && n < def.icons.size(); ++n) {
         Sprite* box = Sprite::create(def.boxPicture);
         box->setName(indexed(def.boxName, static_cast<int>(n)));
@@ -450,8 +464,8 @@ constexpr unsigned kBlinks = 2;
 
 void blinkForever(Node* line) {
     if (!line) return;
-    line->runAction(
-        RepeatForever::create(Sequence::create(DelayTime::create(kBlinkPause), Blink::create(kBlinkTime, kBlinks))));
+    line->runAction(RepeatForever::create(
+        Sequence::create(DelayTime::create(kBlinkPause), Blink::create(kBlinkTime, kBlinks))));
 }
 
 void stopBlinking(Node* line) {

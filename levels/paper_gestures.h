@@ -151,9 +151,9 @@ void stampAlong(const GlueBrush& glue, engine::Vec2 previous, engine::Vec2 now);
 // The spots of a glue pass, counted once each as the probe meets them.
 struct GlueSpots {
     DotRow spots{};
-    int readyOpacity = 255;  // a spot still to be glued
-    int gluedOpacity = 254;  // a spot glued in this pass
-    int finishAt = 0;        // spots that end the pass
+    int readyOpacity = 255; // a spot still to be glued
+    int gluedOpacity = 254; // a spot glued in this pass
+    int finishAt = 0;       // spots that end the pass
 };
 // Counts the spots under the probe (each turns to gluedOpacity and hides the hint) and plays
 // the glue sound through the throttle on `soundTimer`. True as soon as `count` reaches the
@@ -186,24 +186,25 @@ struct ButtonListDef {
     const char* boxPicture = "View1_MainPanelBox.png";
     std::span<const engine::Vec2> boxPositions{};  // 1-based: [0] unused
     std::span<const char* const> buttonPictures{}; // 1-based: [0] unused
-    bool touchEnabled = false;                   // tool buttons wait until enabled
+    bool touchEnabled = false;                     // tool buttons wait until enabled
 };
-inline constexpr ButtonListDef kColourListNames{.listName = "colourList",
-                                                .boxName = "colourButtonBoxes",
-                                                .buttonName = "colourButtons"};
+inline constexpr ButtonListDef kColourListNames{
+    .listName = "colourList", .boxName = "colourButtonBoxes", .buttonName = "colourButtons"};
 
 using ButtonHandler = std::function<void(engine::Widget*, engine::Widget::TouchEventType)>;
 // Builds the list on `panel` at z 1, the boxes (zoom on press off) and their buttons, wired to
 // `handler`; fills the 1-based `boxes` and `buttons`. Returns the list.
-engine::ScrollView* addButtonList(engine::Node* panel, const ButtonListDef& def, std::span<engine::Button*> boxes,
-                                  std::span<engine::Button*> buttons, const ButtonHandler& handler);
+engine::ScrollView* addButtonList(engine::Node* panel, const ButtonListDef& def,
+                                  std::span<engine::Button*> boxes, std::span<engine::Button*> buttons,
+                                  const ButtonHandler& handler);
 // A tool becomes live: its button takes touches and pulses.
 void enableTool(engine::Button* button);
 // A tool is taken: its pulse stops and it takes no more touches.
 void takeTool(engine::Button* button);
 // The tool in the child's hand comes in: shown, after `delay` it moves to `rest` in `seconds`,
 // then `arrived` runs (the level's hint).
-void flyIn(engine::Sprite* tool, engine::Vec2 rest, float delay, float seconds, std::function<void()> arrived = {});
+void flyIn(engine::Sprite* tool, engine::Vec2 rest, float delay, float seconds,
+           std::function<void()> arrived = {});
 
 // ---- marks filled by strokes ----
 
@@ -225,8 +226,9 @@ struct TrailRow {
 // is marked passed whenever the probe meets it (`startedOut` says so) but is not counted; the
 // next dot in order (nextDot with `untaggedTag`) gets `passedTag` and `passedOpacity`, and its
 // row turns `tool` and sets `bar`. Returns that dot, or 0.
-int advanceTrail(DotRow dots, std::span<const TrailRow> rows, engine::Rect probe, int passedOpacity, int untaggedTag,
-                 int passedTag, engine::Node* tool, engine::ProgressTimer* bar, bool& startedOut);
+int advanceTrail(DotRow dots, std::span<const TrailRow> rows, engine::Rect probe, int passedOpacity,
+                 int untaggedTag, int passedTag, engine::Node* tool, engine::ProgressTimer* bar,
+                 bool& startedOut);
 
 // ---- closed trails, stepped strokes, panel sprite boxes, carried pieces, spots reset per sheet ----
 
@@ -253,10 +255,10 @@ struct PanelBoxesDef {
     const char* boxPicture = "View1_MainPanelBox.png";
     const char* boxName = "toolBoxes";
     const char* iconName = "toolIcons";
-    std::span<const engine::Vec2> positions{};  // 1-based, in the panel
-    std::span<const char* const> icons{};       // 1-based
-    int waitingOpacity = 254;                   // a box not live yet
-    int z = 0;                                  // of the boxes on the panel and the icons in them
+    std::span<const engine::Vec2> positions{}; // 1-based, in the panel
+    std::span<const char* const> icons{};      // 1-based
+    int waitingOpacity = 254;                  // a box not live yet
+    int z = 0;                                 // of the boxes on the panel and the icons in them
 };
 // Builds the boxes on `panel` with their icons; fills the 1-based `boxes` and `icons`.
 void addPanelBoxes(engine::Node* panel, const PanelBoxesDef& def, std::span<engine::Sprite*> boxes,

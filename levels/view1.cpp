@@ -44,8 +44,9 @@ constexpr int kToolCount = 4;
 constexpr int kPaper = 1, kScissors = 2, kGlue = 3, kStick = 4;
 
 // ---- state opacities and tags of this level ----
-constexpr int kReady = 255;   // ready for the expected touch
-constexpr int kDone = 254;    // a folded flap, a passed dot, a glued spot, a taken or turning piece, a placed stick part
+constexpr int kReady = 255; // ready for the expected touch
+constexpr int kDone =
+    254; // a folded flap, a passed dot, a glued spot, a taken or turning piece, a placed stick part
 constexpr int kToTurn = 253;  // the twice-glued piece waits to be turned over; the first stick part glued
 constexpr int kDim = 150;     // a panel tool used, or not due yet
 constexpr int kGone = 0;      // the top piece once stuck on
@@ -55,23 +56,23 @@ constexpr int kTurnable = 1;  // with kDone: the piece may be turned over, the f
 constexpr int kTurnedTag = 2; // the piece has been turned over
 
 // ---- hints (ShowHint) ----
-constexpr int kCutHint = kScissors;  // from the next dot to the one after it
-constexpr int kGlueHint = kGlue;     // over the piece, or a tap on the stick's glue place
-constexpr int kStickHint = kStick;   // a tap on the next stick part
-constexpr int kTopPaperHint = 5;     // the top piece onto the glued one, or a tap on it to turn it
+constexpr int kCutHint = kScissors; // from the next dot to the one after it
+constexpr int kGlueHint = kGlue;    // over the piece, or a tap on the stick's glue place
+constexpr int kStickHint = kStick;  // a tap on the next stick part
+constexpr int kTopPaperHint = 5;    // the top piece onto the glued one, or a tap on it to turn it
 
 // ---- gestures ----
-constexpr float kFoldSwipe = 5;  // points the finger must move left to fold or turn
+constexpr float kFoldSwipe = 5; // points the finger must move left to fold or turn
 constexpr paper::Turn kFlapTurn{.delay = 1.0f, .seconds = 1.0f, .angleY = 180};
 constexpr paper::Turn kTurnOver{.delay = 1.0f, .seconds = 1.0f, .angleY = -180};
 constexpr int kGlueSpotCount = 30;
-constexpr int kSpotsPerPass = 28;  // glue spots that end a pass
+constexpr int kSpotsPerPass = 28; // glue spots that end a pass
 constexpr float kProbeScale = 2.0f;
 constexpr float kStickGlueProbeScale = 2.5f;
-const Vec2 kGlueBottleOffset{-20, -50};  // the bottle drawn from the finger
-const Vec2 kGlueProbeOffset{-150, 60};   // its tip
-const Vec2 kBrushOffset{-150, 100};      // where the brush erases
-const Vec2 kHeldOffset{0, 50};           // pieces are held above the finger
+const Vec2 kGlueBottleOffset{-20, -50}; // the bottle drawn from the finger
+const Vec2 kGlueProbeOffset{-150, 60};  // its tip
+const Vec2 kBrushOffset{-150, 100};     // where the brush erases
+const Vec2 kHeldOffset{0, 50};          // pieces are held above the finger
 
 constexpr float kHintDelay = 0.2f;
 constexpr int kForever = -1;
@@ -94,62 +95,114 @@ void View1::buildNodes() {
     toolPanel->setPosition(kPanelPosition);
     for (int n = 1; n <= kToolCount; ++n) {
         const float boxY = kFirstBoxY - kBoxStep * static_cast<float>(n - 1);
-        panelBoxes[n] = paper::addSprite(toolPanel, {.picture = "View1_MainPanelBox.png", .name = "panelBoxes", .index = n,
+        panelBoxes[n] = paper::addSprite(toolPanel, {.picture = "View1_MainPanelBox.png",
+                                                     .name = "panelBoxes",
+                                                     .index = n,
                                                      .position = {kBoxX, boxY}});
         Size box = panelBoxes[n]->getContentSize();
-        panelTools[n] = paper::addSprite(panelBoxes[n], {.picture = paper::numbered("View1_PanelTool%d.png", n).c_str(),
-                                                         .name = "panelTools", .index = n,
-                                                         .position = {box.width / 2, box.height / 2}, .opacity = kDim});
+        panelTools[n] =
+            paper::addSprite(panelBoxes[n], {.picture = paper::numbered("View1_PanelTool%d.png", n).c_str(),
+                                             .name = "panelTools",
+                                             .index = n,
+                                             .position = {box.width / 2, box.height / 2},
+                                             .opacity = kDim});
         useTools[n] = paper::addSprite(this, {.picture = paper::numbered("View1_UseTool%d.png", n).c_str(),
-                                              .name = "useTools", .index = n, .z = 5, .visible = false});
+                                              .name = "useTools",
+                                              .index = n,
+                                              .z = 5,
+                                              .visible = false});
     }
     offerTool(kPaper);
     useTools[kScissors]->setRotation(kScissorsRest);
 
     for (int k = 1; k <= 2; ++k) {
-        sheets[k] = paper::addSprite(this, {.picture = "View1_MainPape2.png", .name = "sheets", .index = k,
-                                            .position = kSheetPosition, .visible = false});
-        flaps[k] = paper::addSprite(this, {.picture = "View1_MainPape2.png", .name = "flaps", .index = k,
-                                           .position = kFlapPosition, .anchor = {0, 0.5f}, .visible = false});
-        cutPapers[k] = paper::addSprite(this, {.picture = "View1_CutPaper.png", .name = "cutPapers", .index = k,
-                                               .position = kCutPaperPosition, .visible = false});
+        sheets[k] = paper::addSprite(this, {.picture = "View1_MainPape2.png",
+                                            .name = "sheets",
+                                            .index = k,
+                                            .position = kSheetPosition,
+                                            .visible = false});
+        flaps[k] = paper::addSprite(this, {.picture = "View1_MainPape2.png",
+                                           .name = "flaps",
+                                           .index = k,
+                                           .position = kFlapPosition,
+                                           .anchor = {0, 0.5f},
+                                           .visible = false});
+        cutPapers[k] = paper::addSprite(this, {.picture = "View1_CutPaper.png",
+                                               .name = "cutPapers",
+                                               .index = k,
+                                               .position = kCutPaperPosition,
+                                               .visible = false});
     }
-    foldLine = paper::addSprite(this, {.picture = "WhiteLine.png", .name = "foldLine", .position = kFoldLinePosition,
+    foldLine = paper::addSprite(
+        this,
+        {.picture = "WhiteLine.png", .name = "foldLine", .position = kFoldLinePosition, .visible = false});
+    cutGuide = paper::addSprite(this, {.picture = "View1_SissorIndicate.png",
+                                       .name = "cutGuide",
+                                       .position = kCutGuidePosition,
                                        .visible = false});
-    cutGuide = paper::addSprite(this, {.picture = "View1_SissorIndicate.png", .name = "cutGuide",
-                                       .position = kCutGuidePosition, .visible = false});
     // Fills upward as the scissors pass the dots.
-    cutProgress = paper::addProgress(this, {.picture = "View1_SissorIndicateRed.png", .name = "cutProgress",
-                                            .position = kCutGuidePosition, .z = 1, .rate = {0, 1}});
+    cutProgress = paper::addProgress(this, {.picture = "View1_SissorIndicateRed.png",
+                                            .name = "cutProgress",
+                                            .position = kCutGuidePosition,
+                                            .z = 1,
+                                            .rate = {0, 1}});
     for (int i = 1; i <= 5; ++i)
-        cutDots[i] = paper::addSprite(this, {.picture = "View1_Dot.png", .name = "cutDots", .index = i,
-                                             .position = kCutDotPositions[i], .z = 1, .visible = false});
+        cutDots[i] = paper::addSprite(this, {.picture = "View1_Dot.png",
+                                             .name = "cutDots",
+                                             .index = i,
+                                             .position = kCutDotPositions[i],
+                                             .z = 1,
+                                             .visible = false});
     // Only its bounding box is used, for the tool's tip.
-    cutProbe = paper::addSprite(this, {.picture = "View1_Dot.png", .name = "cutProbe", .position = kCutGuidePosition,
-                                       .z = -1, .visible = false});
+    cutProbe = paper::addSprite(this, {.picture = "View1_Dot.png",
+                                       .name = "cutProbe",
+                                       .position = kCutGuidePosition,
+                                       .z = -1,
+                                       .visible = false});
 
-    topPaper = paper::addSprite(this, {.picture = "View1_CutPaper.png", .name = "topPaper", .position = kTopPaperStart});
-    flipPaper = paper::addSprite(this, {.picture = "View1_PaperStep5.png", .name = "flipPaper",
-                                        .position = kFlipPaperPosition, .z = 1, .anchor = {1, 0.5f}, .visible = false});
-    finalPaper = paper::addSprite(this, {.picture = "View1_PaperStep6.png", .name = "finalPaper",
-                                         .position = kFinalPaperPosition, .opacity = 0});
+    topPaper = paper::addSprite(
+        this, {.picture = "View1_CutPaper.png", .name = "topPaper", .position = kTopPaperStart});
+    flipPaper = paper::addSprite(this, {.picture = "View1_PaperStep5.png",
+                                        .name = "flipPaper",
+                                        .position = kFlipPaperPosition,
+                                        .z = 1,
+                                        .anchor = {1, 0.5f},
+                                        .visible = false});
+    finalPaper = paper::addSprite(this, {.picture = "View1_PaperStep6.png",
+                                         .name = "finalPaper",
+                                         .position = kFinalPaperPosition,
+                                         .opacity = 0});
 
     // Each canvas lies above its glue picture and holds the unglued look the brush erases.
     for (int i = 1; i <= 2; ++i) {
-        gluePictures[i] = paper::addSprite(this, {.picture = "View1_CutPaperGlue.png", .name = "gluePictures", .index = i,
-                                                  .position = kGluePicturePosition, .visible = false});
+        gluePictures[i] = paper::addSprite(this, {.picture = "View1_CutPaperGlue.png",
+                                                  .name = "gluePictures",
+                                                  .index = i,
+                                                  .position = kGluePicturePosition,
+                                                  .visible = false});
         glueCanvases[i] = paper::addCanvas(this, paper::indexed("glueCanvases", i).c_str(), 0);
     }
     // Behind bgSprite, so never seen: the spots a glue pass must cover.
     for (int i = 1; i <= kGlueSpotCount; ++i)
-        glueSpots[i] = paper::addSprite(this, {.picture = "View1_Dot.png", .name = "glueSpots", .index = i,
-                                               .position = kGlueSpotPositions[i], .z = -1});
+        glueSpots[i] = paper::addSprite(this, {.picture = "View1_Dot.png",
+                                               .name = "glueSpots",
+                                               .index = i,
+                                               .position = kGlueSpotPositions[i],
+                                               .z = -1});
 
-    stickGlue = paper::addSprite(this, {.picture = "View1_StickGlue.png", .name = "stickGlue",
-                                        .position = kStickGluePosition, .z = 2, .visible = false, .opacity = kDone});
+    stickGlue = paper::addSprite(this, {.picture = "View1_StickGlue.png",
+                                        .name = "stickGlue",
+                                        .position = kStickGluePosition,
+                                        .z = 2,
+                                        .visible = false,
+                                        .opacity = kDone});
     for (int i = 1; i <= 3; ++i)
-        stickParts[i] = paper::addSprite(this, {.picture = "View1_UseTool4.png", .name = "stickParts", .index = i,
-                                                .position = kStickPartPositions[i], .visible = false, .opacity = kDone});
+        stickParts[i] = paper::addSprite(this, {.picture = "View1_UseTool4.png",
+                                                .name = "stickParts",
+                                                .index = i,
+                                                .position = kStickPartPositions[i],
+                                                .visible = false,
+                                                .opacity = kDone});
     stickParts[2]->setTexture("View1_UseTool4_2.png");
     stickParts[3]->setTexture("View1_UseTool4_3.png");
 
@@ -178,11 +231,13 @@ void View1::putToolBack(int n) {
 
 bool View1::touchBegan(Touch* touch) {
     Vec2 world = Director::getInstance()->convertToGL(touch->getLocationInView());
-    for (int n = 1; n <= kToolCount; ++n) boxTouchPoints[n] = panelBoxes[n]->convertToNodeSpace(world);
+    for (int n = 1; n <= kToolCount; ++n)
+        boxTouchPoints[n] = panelBoxes[n]->convertToNodeSpace(world);
 
     for (int n = 1; n <= kToolCount; ++n) {
         Sprite* icon = panelTools[n];
-        if (icon->getOpacity() == kReady && icon->getBoundingBox().containsPoint(boxTouchPoints[n])) pickTool(n);
+        if (icon->getOpacity() == kReady && icon->getBoundingBox().containsPoint(boxTouchPoints[n]))
+            pickTool(n);
     }
     int k = sheetIndex;
     if (hits(flaps[k], touchPoint, kReady)) pressFlap();
@@ -192,26 +247,35 @@ bool View1::touchBegan(Touch* touch) {
         TapSound();
         topPaperDragging = true;
     }
-    if (hits(cutPapers[k], touchPoint, kToTurn)) startTurnOver();
+    if (hits(cutPapers[k], touchPoint, kToTurn))
+        startTurnOver();
     else if (hits(cutPapers[k], touchPoint, kDone) && cutPapers[k]->getTag() == kTurnable) {
         TapSound();
         hintHelper->hideHint();
         flipDragging = true;
     }
-    if (hitsHidden(stickParts[1], touchPoint, kDone) && stickParts[1]->getTag() == kTurnable) pressStickPart();
+    if (hitsHidden(stickParts[1], touchPoint, kDone) && stickParts[1]->getTag() == kTurnable)
+        pressStickPart();
     return true;
 }
 
 void View1::touchMoved(Touch* touch) {
     if (flapDragging) foldFlap();
     switch (currentTool) {
-    case kScissors: cutAlongDots(); break;
-    case kGlue:
-        if (stickGluePhase) glueStick();
-        else spreadGlue(touch);
+    case kScissors:
+        cutAlongDots();
         break;
-    case kStick: placeStick(); break;
-    default: break;
+    case kGlue:
+        if (stickGluePhase)
+            glueStick();
+        else
+            spreadGlue(touch);
+        break;
+    case kStick:
+        placeStick();
+        break;
+    default:
+        break;
     }
     bool handsFree = currentTool != kScissors && currentTool != kGlue;
     if (topPaperDragging && handsFree) dragTopPaper();
@@ -235,7 +299,8 @@ void View1::touchEnded(Touch*) {
         useTools[kStick]->setVisible(false);
         useTools[kStick]->setPosition(touchPoint + kHeldOffset);
         break;
-    default: break;
+    default:
+        break;
     }
     if (topPaperDragging) releaseTopPaper();
     logTouchEnd("Glue1Dummy");
@@ -261,7 +326,9 @@ void View1::pickTool(int n) {
     }
 }
 
-void View1::SisorAnim() { runScissors(useTools[kScissors], {"View1_UseTool2.png", "View1_UseTool2_1.png"}, 0.2f); }
+void View1::SisorAnim() {
+    runScissors(useTools[kScissors], {"View1_UseTool2.png", "View1_UseTool2_1.png"}, 0.2f);
+}
 
 // ---- stage 1: fold ----
 
@@ -334,7 +401,8 @@ void View1::takeCutPiece() {
         sheetIndex = 2;
     } else {
         cutPapers[2]->runAction(Sequence::create(MoveBy::create(1.0f, {200, 0}), DelayTime::create(1.0f),
-                                                 MoveTo::create(0.5f, kGluedPiecePosition), CallFunc::create([this] {
+                                                 MoveTo::create(0.5f, kGluedPiecePosition),
+                                                 CallFunc::create([this] {
                                                      Visite();
                                                      offerTool(kGlue);
                                                  })));
@@ -350,9 +418,13 @@ void View1::refreshCanvas(RenderTexture* canvas, Node* piece, Sprite* gluePictur
     gluePicture->setVisible(true);
 }
 
-void View1::Visite() { refreshCanvas(glueCanvases[1], cutPapers[sheetIndex], gluePictures[1]); }
+void View1::Visite() {
+    refreshCanvas(glueCanvases[1], cutPapers[sheetIndex], gluePictures[1]);
+}
 
-void View1::Visite2() { refreshCanvas(glueCanvases[2], finalPaper, gluePictures[2]); }
+void View1::Visite2() {
+    refreshCanvas(glueCanvases[2], finalPaper, gluePictures[2]);
+}
 
 void View1::spreadGlue(Touch* touch) {
     panelTools[kGlue]->setVisible(false);
@@ -363,10 +435,11 @@ void View1::spreadGlue(Touch* touch) {
     previousPoint = previousTouchPoint(touch);
     // The brush erases the canvas in use; the pass ends the moment its 28th spot is glued.
     const paper::GlueBrush brush{activeCanvas(), glueBrush.get(), kBrushOffset};
-    const paper::GlueSpots pass{.spots = glueSpots, .readyOpacity = kReady, .gluedOpacity = kDone,
-                                .finishAt = kSpotsPerPass};
+    const paper::GlueSpots pass{
+        .spots = glueSpots, .readyOpacity = kReady, .gluedOpacity = kDone, .finishAt = kSpotsPerPass};
     const Rect tip = cutProbe->getBoundingBox();
-    if (!paper::glueStroke(brush, pass, previousPoint, touchPoint, tip, glueCount, bgSprite, hintHelper)) return;
+    if (!paper::glueStroke(brush, pass, previousPoint, touchPoint, tip, glueCount, bgSprite, hintHelper))
+        return;
     endGluePass();
 }
 
@@ -375,7 +448,8 @@ void View1::endGluePass() {
     currentTool = 0;
     glueCount = 0;
     if (RenderTexture* canvas = activeCanvas()) canvas->clear(0, 0, 0, 0);
-    for (int i = 1; i <= kGlueSpotCount; ++i) glueSpots[i]->setOpacity(kReady);
+    for (int i = 1; i <= kGlueSpotCount; ++i)
+        glueSpots[i]->setOpacity(kReady);
     putToolBack(kGlue);
     stepReward(gluePictures[1]->getPosition());
     if (!secondCanvasPhase) {
@@ -395,7 +469,9 @@ void View1::glueStick() {
     bottle->setPosition(touchPoint + kGlueBottleOffset);
     cutProbe->setPosition(touchPoint + kGlueProbeOffset);
     cutProbe->setScale(kStickGlueProbeScale);
-    if (stickGlue->getOpacity() != kReady || !cutProbe->getBoundingBox().intersectsRect(stickGlue->getBoundingBox())) return;
+    if (stickGlue->getOpacity() != kReady ||
+        !cutProbe->getBoundingBox().intersectsRect(stickGlue->getBoundingBox()))
+        return;
     hintHelper->hideHint();
     stickGlue->setVisible(true);
     stickGlue->setOpacity(kDone);
@@ -413,7 +489,8 @@ void View1::glueStick() {
 void View1::dragTopPaper() {
     int k = sheetIndex;
     topPaper->setPosition(touchPoint + kHeldOffset);
-    if (topPaper->getOpacity() != kReady || !topPaper->getBoundingBox().intersectsRect(cutPapers[k]->getBoundingBox()))
+    if (topPaper->getOpacity() != kReady ||
+        !topPaper->getBoundingBox().intersectsRect(cutPapers[k]->getBoundingBox()))
         return;
     hintHelper->hideHint();
     topPaper->setOpacity(kGone);
@@ -426,8 +503,8 @@ void View1::dragTopPaper() {
 }
 
 void View1::releaseTopPaper() {
-    topPaper->runAction(
-        Sequence::create(Place::create(kTopPaperRest), CallFunc::create([this] { ShowHint(kTopPaperHint); })));
+    topPaper->runAction(Sequence::create(Place::create(kTopPaperRest),
+                                         CallFunc::create([this] { ShowHint(kTopPaperHint); })));
     topPaperDragging = false;
 }
 
@@ -443,7 +520,8 @@ void View1::startTurnOver() {
     gluePictures[1]->setVisible(false);
     stepReward(cutPapers[k]->getPosition());
     Sprite* piece = cutPapers[k];
-    piece->runAction(Sequence::create(DelayTime::create(0.5f), CallFunc::create([piece] { piece->setTag(kTurnable); })));
+    piece->runAction(
+        Sequence::create(DelayTime::create(0.5f), CallFunc::create([piece] { piece->setTag(kTurnable); })));
     hintHelper->showHandHint({544, 357}, {662, 359}, HintHelper::DOWN, kForever, kHintDelay);
 }
 
@@ -460,8 +538,9 @@ void View1::turnOver() {
     cutPapers[k]->runAction(Sequence::create(DelayTime::create(2.5f), Hide::create()));
     flipDragging = false;
     scheduleOnce([this](float) { Visite2(); }, 5.0f, "Visite2");
-    panelTools[kGlue]->runAction(Sequence::create(DelayTime::create(5.2f), FadeTo::create(0, kReady),
-                                                  CallFunc::create([this] { attentionPulse(panelTools[kGlue]); })));
+    panelTools[kGlue]->runAction(
+        Sequence::create(DelayTime::create(5.2f), FadeTo::create(0, kReady),
+                         CallFunc::create([this] { attentionPulse(panelTools[kGlue]); })));
 }
 
 // ---- stage 6: the stick ----
@@ -532,8 +611,8 @@ void View1::finishCraft() {
     runAction(Sequence::create(DelayTime::create(2.0f), CallFunc::create([this] { addRibbons(); })));
     L1_CompObj = createPopup();
     completePopup = L1_CompObj;
-    runAction(Sequence::create(DelayTime::create(1.0f), CallFunc::create([this] { takePhoto(); }), DelayTime::create(1.0f),
-                               CallFunc::create([this] { openPopup(L1_CompObj); })));
+    runAction(Sequence::create(DelayTime::create(1.0f), CallFunc::create([this] { takePhoto(); }),
+                               DelayTime::create(1.0f), CallFunc::create([this] { openPopup(L1_CompObj); })));
 }
 
 void View1::takePhoto() {
@@ -549,12 +628,15 @@ void View1::ShowHint(int step) {
     case kCutHint:
         hintHelper->hideHint();
         if (cutHintIndex <= 4)
-            hintHelper->showHandHint(cutDots[cutHintIndex]->getPosition(), cutDots[cutHintIndex + 1]->getPosition(),
-                                     HintHelper::DOWN_RIGHT, kForever, 0.5f);
+            hintHelper->showHandHint(cutDots[cutHintIndex]->getPosition(),
+                                     cutDots[cutHintIndex + 1]->getPosition(), HintHelper::DOWN_RIGHT,
+                                     kForever, 0.5f);
         break;
     case kGlueHint:
-        if (stickGluePhase) hintHelper->showHandTapHint(stickGlue->getPosition(), HintHelper::DOWN, kForever, kHintDelay);
-        else hintHelper->showHandHint({623, 443}, {675, 136}, HintHelper::DOWN, kForever, kHintDelay);
+        if (stickGluePhase)
+            hintHelper->showHandTapHint(stickGlue->getPosition(), HintHelper::DOWN, kForever, kHintDelay);
+        else
+            hintHelper->showHandHint({623, 443}, {675, 136}, HintHelper::DOWN, kForever, kHintDelay);
         break;
     case kStickHint:
         for (int i = 1; i <= 3; ++i) {
@@ -565,10 +647,13 @@ void View1::ShowHint(int step) {
         }
         break;
     case kTopPaperHint:
-        if (topPaperPlaced) hintHelper->showHandTapHint(cutPapers[k]->getPosition(), HintHelper::DOWN, kForever, kHintDelay);
-        else hintHelper->showHandHint(topPaper->getPosition(), cutPapers[k]->getPosition(), HintHelper::DOWN, kForever,
-                                      kHintDelay);
+        if (topPaperPlaced)
+            hintHelper->showHandTapHint(cutPapers[k]->getPosition(), HintHelper::DOWN, kForever, kHintDelay);
+        else
+            hintHelper->showHandHint(topPaper->getPosition(), cutPapers[k]->getPosition(), HintHelper::DOWN,
+                                     kForever, kHintDelay);
         break;
-    default: break;
+    default:
+        break;
     }
 }

@@ -8,7 +8,7 @@
 #include <array>
 
 class View1 : public LevelBase {
-public:
+  public:
     // The scene factory and the instance factory (null when the set-up fails).
     static engine::Scene* createScene() { return sceneOf<View1>(); }
     static View1* create() { return engine::createLayer<View1>(); }
@@ -57,13 +57,13 @@ public:
     engine::Vec2 previousPoint;
     std::array<engine::Vec2, 5> boxTouchPoints{};
 
-protected:
+  protected:
     bool touchBegan(engine::Touch* touch) override;
     void touchMoved(engine::Touch* touch) override;
     void touchEnded(engine::Touch* touch) override;
     void takePhoto() override;
 
-private:
+  private:
     void buildNodes();
     // Panel tool n is due (full opacity and the pulse), used (still and dim), or put back used
     // after the drag (the icon shown again, the tool in hand hidden).

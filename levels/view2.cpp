@@ -20,7 +20,8 @@ const char* const kButtonPictures[kToolCount + 1] = {"",
                                                      "View2_PanelTool5.png"};
 
 // ---- tools in hand: where each rests while in use; they wait 800 points to the right ----
-const Vec2 kToolRestPoints[kToolCount + 1] = {{}, {1022, 309}, {1022, 309}, {1022, 309}, {1022, 309}, {1022, 209}};
+const Vec2 kToolRestPoints[kToolCount + 1] = {{},          {1022, 309}, {1022, 309},
+                                              {1022, 309}, {1022, 309}, {1022, 209}};
 const Vec2 kToolWaiting{800, 0};
 const char* const kToolPictures[kToolCount + 1] = {"",
                                                    "View2_PanelTool1.png",
@@ -37,8 +38,9 @@ constexpr float kFlyDelay = 0.4f;
 constexpr float kLastPieceFlyDelay = 0.5f;
 
 // ---- state opacities and tags of this level ----
-constexpr int kReady = 255;     // ready for the expected touch
-constexpr int kDone = 254;      // a half folded over; the sheet being rolled; a used tool; the glued roll; the open flower
+constexpr int kReady = 255; // ready for the expected touch
+constexpr int kDone =
+    254; // a half folded over; the sheet being rolled; a used tool; the glued roll; the open flower
 constexpr int kLater = 253;     // the right half turned back; the sheet rolled up; the roll tapped into shape
 constexpr int kSettled = 252;   // a half turned for the last time
 constexpr int kGone = 0;        // the carried roll and the last piece, once in place
@@ -50,16 +52,16 @@ constexpr int kCut = kLater, kCutTag = 2;
 constexpr int kUntouchedTag = -1;
 
 // ---- hints (ShowHint): a picked tool shows the hint of its own number ----
-constexpr int kChalkHint = kChalk;        // dot to dot on the row being chalked
-constexpr int kScissorsHint = kScissors;  // dot to dot on the row being cut
+constexpr int kChalkHint = kChalk;       // dot to dot on the row being chalked
+constexpr int kScissorsHint = kScissors; // dot to dot on the row being cut
 
 // ---- sheets and folds ----
-const Vec2 kFoldedDownLower{639, 275};   // call-back A
+const Vec2 kFoldedDownLower{639, 275}; // call-back A
 const Vec2 kFoldedDownUpper{641, 283};
-const Vec2 kUnfoldingUpper{638, 269};    // the upper piece while it turns back up
-const Vec2 kUnfoldedRight{643, 263};     // call-back D
+const Vec2 kUnfoldingUpper{638, 269}; // the upper piece while it turns back up
+const Vec2 kUnfoldedRight{643, 263};  // call-back D
 const Vec2 kRefoldedSheet{647, 261};
-const Vec2 kFoldedSlide{130, 0};         // the folded sheet slides right for the chalk
+const Vec2 kFoldedSlide{130, 0}; // the folded sheet slides right for the chalk
 constexpr float kFoldDelay = 1.0f;
 constexpr float kFoldTurnTime = 1.5f;
 constexpr float kFoldSlideDelay = 2.5f;
@@ -93,7 +95,7 @@ const Vec2 kToolLeaves{1300, 0};
 
 // ---- opening, rolling and carrying ----
 constexpr int kRollFrames = 22;
-constexpr float kRollStrokeGap = 0.5f;   // seconds: at most one frame per stroke gap
+constexpr float kRollStrokeGap = 0.5f; // seconds: at most one frame per stroke gap
 constexpr float kRollHintY = 304;
 constexpr int kRollHintStep = 40;
 // The cut sheet opens over its right edge.
@@ -129,12 +131,29 @@ constexpr int kHintZ = 50;
 
 // The level's sheets and pieces, in creation order after the tool sprites.
 const paper::NodeDef kPaperSheetRows[] = {
-    {.picture = "View2_Paper1.png", .name = "paperSheets", .index = 1, .position = {639, 139}, .visible = false},
-    {.picture = "View2_Paper2.png", .name = "paperSheets", .index = 2, .position = {639, 264}, .anchor = {0.5f, 0},
+    {.picture = "View2_Paper1.png",
+     .name = "paperSheets",
+     .index = 1,
+     .position = {639, 139},
      .visible = false},
-    {.picture = "View2_Paper3.png", .name = "paperSheets", .index = 3, .position = {408, 266}, .visible = false},
-    {.picture = "View2_Paper4.png", .name = "paperSheets", .index = 4, .position = {641, 266}, .anchor = {0, 0.5f},
-     .visible = false, .opacity = kDone},
+    {.picture = "View2_Paper2.png",
+     .name = "paperSheets",
+     .index = 2,
+     .position = {639, 264},
+     .anchor = {0.5f, 0},
+     .visible = false},
+    {.picture = "View2_Paper3.png",
+     .name = "paperSheets",
+     .index = 3,
+     .position = {408, 266},
+     .visible = false},
+    {.picture = "View2_Paper4.png",
+     .name = "paperSheets",
+     .index = 4,
+     .position = {641, 266},
+     .anchor = {0, 0.5f},
+     .visible = false,
+     .opacity = kDone},
 };
 const paper::NodeDef kFoldLineRows[] = {
     {.picture = "View2_Line1.png", .name = "foldLines", .index = 1, .position = {639, 265}, .visible = false},
@@ -146,8 +165,11 @@ const paper::NodeDef kFoldedSheetRow{
     .picture = "View2_Paper3Turned.png", .name = "foldedSheet", .position = {640, 262}, .visible = false};
 // Below bgSprite: only its box is used, following the tip of the tool in use.
 const paper::NodeDef kCutProbeRow{.picture = "View1_Dot.png", .name = "cutProbe", .z = kProbeZ};
-const paper::NodeDef kCutSheetFlapRow{.picture = "View2_PaperCut2.png", .name = "cutSheetFlap", .position = {655, 270},
-                                      .anchor = {1, 0.5f}, .visible = false};
+const paper::NodeDef kCutSheetFlapRow{.picture = "View2_PaperCut2.png",
+                                      .name = "cutSheetFlap",
+                                      .position = {655, 270},
+                                      .anchor = {1, 0.5f},
+                                      .visible = false};
 const paper::NodeDef kRollSheetRow{
     .picture = "View2_PaperAnim1.png", .name = "rollSheet", .position = {653, 279}, .visible = false};
 const paper::NodeDef kRolledSheetRow{
@@ -160,7 +182,9 @@ const paper::NodeDef kFlowerShapeRow{
     .picture = "View2_PaperShape1.png", .name = "flowerShape", .position = {657, 265}, .opacity = 0};
 
 // The rectangle of size whose lower-left corner is the centre of node's bounding box.
-Rect fromCentre(Node* node, Vec2 shift, Size size) { return Rect(node->getBoundingBox().center() + shift, size); }
+Rect fromCentre(Node* node, Vec2 shift, Size size) {
+    return Rect(node->getBoundingBox().center() + shift, size);
+}
 } // namespace
 
 bool View2::init() {
@@ -178,15 +202,18 @@ bool View2::init() {
 }
 
 void View2::buildPanel() {
-    toolList = paper::addButtonList(toolPanel, {.boxPositions = kBoxPositions, .buttonPictures = kButtonPictures},
-                                    toolButtonBoxes, toolButtons,
-                                    [this](Widget* sender, Widget::TouchEventType type) { touchEvent(sender, type); });
+    toolList = paper::addButtonList(
+        toolPanel, {.boxPositions = kBoxPositions, .buttonPictures = kButtonPictures}, toolButtonBoxes,
+        toolButtons, [this](Widget* sender, Widget::TouchEventType type) { touchEvent(sender, type); });
 }
 
 void View2::buildToolSprites() {
     for (int n = 1; n <= kToolCount; ++n)
-        toolSprites[n] = paper::addSprite(this, {.picture = kToolPictures[n], .name = "toolSprites", .index = n,
-                                                 .position = kToolRestPoints[n] + kToolWaiting, .z = kToolZ,
+        toolSprites[n] = paper::addSprite(this, {.picture = kToolPictures[n],
+                                                 .name = "toolSprites",
+                                                 .index = n,
+                                                 .position = kToolRestPoints[n] + kToolWaiting,
+                                                 .z = kToolZ,
                                                  .visible = false});
     toolSprites[kLastPiece]->setScale(kLastPieceScale);
     toolSprites[kScissors]->setRotation(kScissorsAtRest);
@@ -198,17 +225,31 @@ void View2::buildNodes() {
     turnedSheet = paper::addSprite(this, kTurnedSheetRow);
     foldedSheet = paper::addSprite(this, kFoldedSheetRow);
     for (int i = 1; i <= 2; ++i) {
-        drawnLines[i] = paper::addProgress(this, {.picture = "View2_SissorLine.png", .name = "drawnLines", .index = i,
-                                                  .position = kLinePositions[i], .z = kLineZ});
-        cutLines[i] = paper::addProgress(this, {.picture = "View2_SissorLineRed.png", .name = "cutLines", .index = i,
-                                                .position = kLinePositions[i], .z = kLineZ});
+        drawnLines[i] = paper::addProgress(this, {.picture = "View2_SissorLine.png",
+                                                  .name = "drawnLines",
+                                                  .index = i,
+                                                  .position = kLinePositions[i],
+                                                  .z = kLineZ});
+        cutLines[i] = paper::addProgress(this, {.picture = "View2_SissorLineRed.png",
+                                                .name = "cutLines",
+                                                .index = i,
+                                                .position = kLinePositions[i],
+                                                .z = kLineZ});
     }
     for (int j = 1; j <= 5; ++j)
-        topDots[j] = paper::addSprite(this, {.picture = "View1_Dot.png", .name = "topDots", .index = j,
-                                             .position = kTopDotPositions[j], .z = kDotZ, .visible = false});
+        topDots[j] = paper::addSprite(this, {.picture = "View1_Dot.png",
+                                             .name = "topDots",
+                                             .index = j,
+                                             .position = kTopDotPositions[j],
+                                             .z = kDotZ,
+                                             .visible = false});
     for (int j = 1; j <= 5; ++j)
-        bottomDots[j] = paper::addSprite(this, {.picture = "View1_Dot.png", .name = "bottomDots", .index = j,
-                                                .position = kBottomDotPositions[j], .z = kDotZ, .visible = false});
+        bottomDots[j] = paper::addSprite(this, {.picture = "View1_Dot.png",
+                                                .name = "bottomDots",
+                                                .index = j,
+                                                .position = kBottomDotPositions[j],
+                                                .z = kDotZ,
+                                                .visible = false});
     cutProbe = paper::addSprite(this, kCutProbeRow);
     cutProbe->setScale(kProbeScale);
 
@@ -219,8 +260,11 @@ void View2::buildNodes() {
     glueMark = paper::addSprite(this, kGlueMarkRow);
     // Below bgSprite too: the spots the glue must cover, counted once each.
     for (int j = 1; j <= kGlueDotCount; ++j) {
-        glueDots[j] = paper::addSprite(this, {.picture = "View1_Dot.png", .name = "glueDots", .index = j,
-                                              .position = kGlueDotPositions[j], .z = -1});
+        glueDots[j] = paper::addSprite(this, {.picture = "View1_Dot.png",
+                                              .name = "glueDots",
+                                              .index = j,
+                                              .position = kGlueDotPositions[j],
+                                              .z = -1});
         glueDots[j]->setScale(kGlueDotScale);
     }
     flowerShape = paper::addSprite(this, kFlowerShapeRow);
@@ -232,14 +276,17 @@ void View2::buildNodes() {
 
 void View2::flyIn(int n, float delay, Vec2 hintTarget) {
     Sprite* tool = toolSprites[n];
-    paper::flyIn(tool, kToolRestPoints[n], delay, kFlyTime, [this, tool, hintTarget] { showToolHint(tool, hintTarget); });
+    paper::flyIn(tool, kToolRestPoints[n], delay, kFlyTime,
+                 [this, tool, hintTarget] { showToolHint(tool, hintTarget); });
 }
 
 void View2::showToolHint(Sprite* tool, Vec2 target) {
     hintHelper->showHandHint(tool->getPosition(), target, HintHelper::DOWN, kForever, kToolHintDelay);
 }
 
-Vec2 View2::glueTarget() const { return glueDone ? glueMark->getPosition() : gluedSheet->getPosition(); }
+Vec2 View2::glueTarget() const {
+    return glueDone ? glueMark->getPosition() : gluedSheet->getPosition();
+}
 
 void View2::touchEvent(Widget* sender, Widget::TouchEventType type) {
     if (type != Widget::TouchEventType::ENDED || !sender) return;
@@ -252,15 +299,22 @@ void View2::touchEvent(Widget* sender, Widget::TouchEventType type) {
     }
     paper::takeTool(toolButtons[currentTool]);
     switch (currentTool) {
-    case kChalk: flyIn(kChalk, kFlyDelay, topDots[1]->getPosition()); break;
-    case kScissors: flyIn(kScissors, kFlyDelay, bottomDots[1]->getPosition()); break;
+    case kChalk:
+        flyIn(kChalk, kFlyDelay, topDots[1]->getPosition());
+        break;
+    case kScissors:
+        flyIn(kScissors, kFlyDelay, bottomDots[1]->getPosition());
+        break;
     case kGlue:
         if (!glueDone) Visite();
         flyIn(kGlue, kFlyDelay, glueTarget());
         toolSprites[kGlue]->setOpacity(kReady);
         break;
-    case kLastPiece: flyIn(kLastPiece, kLastPieceFlyDelay, glueMark->getPosition()); break;
-    default: break;
+    case kLastPiece:
+        flyIn(kLastPiece, kLastPieceFlyDelay, glueMark->getPosition());
+        break;
+    default:
+        break;
     }
 }
 
@@ -274,7 +328,9 @@ void View2::takePaper() {
     paper::takeTool(toolButtons[kPaper]);
 }
 
-void View2::SisorAnim() { runScissors(toolSprites[kScissors], {"View9_UseTool3.png", "View9_UseTool3_2.png"}, 0.2f); }
+void View2::SisorAnim() {
+    runScissors(toolSprites[kScissors], {"View9_UseTool3.png", "View9_UseTool3_2.png"}, 0.2f);
+}
 
 // ---- touches ----
 
@@ -286,21 +342,34 @@ bool View2::touchBegan(Touch*) {
 }
 
 void View2::touchMoved(Touch* touch) {
-    if (foldDownArmed) foldDown();
-    else if (unfoldUpArmed) unfoldUp();
-    else if (foldLeftArmed) foldLeft();
-    else if (unfoldRightArmed) unfoldRight();
-    else if (refoldLeftArmed) refoldLeft();
-    else if (heldTool == kScissors) cutAlongDots();
-    else if (heldTool == kChalk) chalkAlongDots();
-    else if (openCutArmed) openCutSheet();
+    if (foldDownArmed)
+        foldDown();
+    else if (unfoldUpArmed)
+        unfoldUp();
+    else if (foldLeftArmed)
+        foldLeft();
+    else if (unfoldRightArmed)
+        unfoldRight();
+    else if (refoldLeftArmed)
+        refoldLeft();
+    else if (heldTool == kScissors)
+        cutAlongDots();
+    else if (heldTool == kChalk)
+        chalkAlongDots();
+    else if (openCutArmed)
+        openCutSheet();
     // bgSprite is the stroke timer: while its delay runs, moves do not roll.
-    else if (rolling && paper::stepEvery(bgSprite, kRollStrokeGap)) rollStroke();
-    else if (carryingRoll) carryRoll();
-    else if (heldTool == kLastPiece) placeLastPiece();
+    else if (rolling && paper::stepEvery(bgSprite, kRollStrokeGap))
+        rollStroke();
+    else if (carryingRoll)
+        carryRoll();
+    else if (heldTool == kLastPiece)
+        placeLastPiece();
     else if (heldTool == kGlue) {
-        if (!glueDone) spreadGlue(touch);
-        else glueFlower();
+        if (!glueDone)
+            spreadGlue(touch);
+        else
+            glueFlower();
     }
 }
 
@@ -324,11 +393,16 @@ void View2::pressSheets() {
     const float x = touchPoint.x, y = touchPoint.y;
     Sprite* upper = paperSheets[2];
     Sprite* right = paperSheets[4];
-    if (hits(upper, touchPoint, kReady)) armSwipe(foldDownArmed, touchStartY, y);
-    else if (hits(upper, touchPoint, kDone) && upper->getTag() == kFoldedTag) armSwipe(unfoldUpArmed, touchStartY, y);
-    else if (hits(right, touchPoint, kReady)) armSwipe(foldLeftArmed, touchStartX, x);
-    else if (hits(right, touchPoint, kDone) && right->getTag() == kFoldedTag) armSwipe(unfoldRightArmed, touchStartX, x);
-    else if (hits(right, touchPoint, kLater) && right->getTag() == kUnfoldedTag) armSwipe(refoldLeftArmed, touchStartX, x);
+    if (hits(upper, touchPoint, kReady))
+        armSwipe(foldDownArmed, touchStartY, y);
+    else if (hits(upper, touchPoint, kDone) && upper->getTag() == kFoldedTag)
+        armSwipe(unfoldUpArmed, touchStartY, y);
+    else if (hits(right, touchPoint, kReady))
+        armSwipe(foldLeftArmed, touchStartX, x);
+    else if (hits(right, touchPoint, kDone) && right->getTag() == kFoldedTag)
+        armSwipe(unfoldRightArmed, touchStartX, x);
+    else if (hits(right, touchPoint, kLater) && right->getTag() == kUnfoldedTag)
+        armSwipe(refoldLeftArmed, touchStartX, x);
 }
 
 void View2::pickUpTool() {
@@ -339,8 +413,10 @@ void View2::pickUpTool() {
         TapSound();
         heldTool = n;
         ShowHint(n);
-        if (!chalkTopDone) paper::setDotsVisible(topDots, true);
-        else if (!cutStarted) paper::setDotsVisible(bottomDots, true);
+        if (!chalkTopDone)
+            paper::setDotsVisible(topDots, true);
+        else if (!cutStarted)
+            paper::setDotsVisible(bottomDots, true);
         if (n == kScissors) {
             tool->setRotation(kScissorsInHand);
             SisorAnim();
@@ -454,10 +530,11 @@ void View2::refoldLeft() {
     paper::foldOver(paperSheets[4], hintHelper, kSettled, kFoldOver);
     swipeDelta = 0;
     refoldLeftArmed = false;
-    foldedSheet->runAction(Sequence::create(DelayTime::create(kFoldSlideDelay), MoveBy::create(kFoldSlideTime, kFoldedSlide)));
-    paperSheets[4]->runAction(Sequence::create(DelayTime::create(kFoldSlideDelay),
-                                               MoveBy::create(kFoldSlideTime, kFoldedSlide),
-                                               CallFunc::create([this] { paper::enableTool(toolButtons[kChalk]); })));
+    foldedSheet->runAction(
+        Sequence::create(DelayTime::create(kFoldSlideDelay), MoveBy::create(kFoldSlideTime, kFoldedSlide)));
+    paperSheets[4]->runAction(
+        Sequence::create(DelayTime::create(kFoldSlideDelay), MoveBy::create(kFoldSlideTime, kFoldedSlide),
+                         CallFunc::create([this] { paper::enableTool(toolButtons[kChalk]); })));
 }
 
 // ---- stages 4 and 5: chalk and scissors along the dot rows ----
@@ -492,7 +569,7 @@ void View2::finishChalkRow() {
         chalkTopDone = true;
         paper::setDotsVisible(bottomDots, true);
         paper::setDotsVisible(topDots, false);
-        ShowHint(kChalkHint);  // the chalk stays in the child's hand for the lower row
+        ShowHint(kChalkHint); // the chalk stays in the child's hand for the lower row
         return;
     }
     hintHelper->hideHint();
@@ -545,7 +622,7 @@ void View2::finishCutRow() {
         paper::setDotsVisible(bottomDots, false);
         cutLines[2]->setPercentage(0);
         cutBottomDone = true;
-        ShowHint(kScissorsHint);  // the scissors stay in the child's hand for the upper row
+        ShowHint(kScissorsHint); // the scissors stay in the child's hand for the upper row
         scissors->setRotation(kScissorsInHand);
         return;
     }
@@ -558,7 +635,8 @@ void View2::finishCutRow() {
     paper::parkDots(bottomDots, kOutOfSight);
     scissors->setRotation(kScissorsInHand);
     scissors->setOpacity(kDone);
-    scissors->runAction(Sequence::create(DelayTime::create(0.5f), MoveTo::create(0.5f, kToolRestPoints[kScissors]),
+    scissors->runAction(Sequence::create(DelayTime::create(0.5f),
+                                         MoveTo::create(0.5f, kToolRestPoints[kScissors]),
                                          MoveBy::create(0.7f, kToolLeaves)));
     heldTool = 0;
     foldedSheet->runAction(Sequence::create(DelayTime::create(1.0f), MoveBy::create(1.0f, kCutSheetSlide),
@@ -598,13 +676,15 @@ void View2::rollStroke() {
     stepRewardSoundFirst(rollSheet->getPosition());
     rollSheet->setOpacity(kLater);
     rolling = false;
-    hintHelper->showHandHint(kRollHintFrom, rolledSheet->getPosition(), HintHelper::DOWN_RIGHT, kForever, 1.0f);
+    hintHelper->showHandHint(kRollHintFrom, rolledSheet->getPosition(), HintHelper::DOWN_RIGHT, kForever,
+                             1.0f);
 }
 
 void View2::PaperHint() {
     if (rollFrame > kRollFrames - 1) return;
     hintHelper->showHandHint({static_cast<float>(rollHintFromX), kRollHintY},
-                             {static_cast<float>(rollHintToX), kRollHintY}, HintHelper::DOWN_RIGHT, kForever, 1.0f);
+                             {static_cast<float>(rollHintToX), kRollHintY}, HintHelper::DOWN_RIGHT, kForever,
+                             1.0f);
     rollHintFromX += kRollHintStep;
     rollHintToX += kRollHintStep;
 }
@@ -640,10 +720,10 @@ void View2::spreadGlue(Touch* touch) {
     hintHelper->hideHint();
     // Each stamp erases a dot-shaped hole in the dry snapshot: the glued roll shows through.
     const paper::GlueBrush brush{glueCanvas, glueBrush.get(), kBrushOffset};
-    const paper::GlueSpots pass{.spots = glueDots, .readyOpacity = kReady, .gluedOpacity = kDone,
-                                .finishAt = kGlueDotsToFinish};
-    if (paper::glueStroke(brush, pass, prevTouchPoint, touchPoint, cutProbe->getBoundingBox(), glueDotCount, bgSprite,
-                          hintHelper))
+    const paper::GlueSpots pass{
+        .spots = glueDots, .readyOpacity = kReady, .gluedOpacity = kDone, .finishAt = kGlueDotsToFinish};
+    if (paper::glueStroke(brush, pass, prevTouchPoint, touchPoint, cutProbe->getBoundingBox(), glueDotCount,
+                          bgSprite, hintHelper))
         finishGlue();
 }
 
@@ -679,7 +759,8 @@ void View2::openFlower() {
     flowerShape->runAction(Sequence::create(DelayTime::create(2.0f), FadeTo::create(0, kDone)));
     flowerShape->setTexture("View2_PaperShape2.png");
     Animation* opening = Animation::createWithFiles(
-        {"View2_FlowerAbim1.png", "View2_FlowerAbim2.png", "View2_FlowerAbim3.png", "View2_FlowerAbim4.png"}, 0.5f);
+        {"View2_FlowerAbim1.png", "View2_FlowerAbim2.png", "View2_FlowerAbim3.png", "View2_FlowerAbim4.png"},
+        0.5f);
     flowerShape->runAction(Sequence::create(DelayTime::create(0.5f), Animate::create(opening)));
     stepRewardSoundFirst(flowerShape->getPosition());
     hintHelper->hideHint();
@@ -739,9 +820,9 @@ void View2::releaseTool() {
     case kChalk:
         // Once the row is begun, the chalk stays where the finger left it.
         if (!chalkStarted)
-            tool->runAction(Sequence::create(MoveTo::create(0, kToolRestPoints[kChalk]), CallFunc::create([this, tool] {
-                                                 showToolHint(tool, topDots[1]->getPosition());
-                                             })));
+            tool->runAction(Sequence::create(
+                MoveTo::create(0, kToolRestPoints[kChalk]),
+                CallFunc::create([this, tool] { showToolHint(tool, topDots[1]->getPosition()); })));
         break;
     case kScissors:
         tool->stopAllActions();
@@ -761,8 +842,8 @@ void View2::releaseTool() {
     default:
         if (carryingRoll) {
             rollSheet->runAction(Sequence::create(DelayTime::create(0), MoveTo::create(0, rollStartPoint)));
-            hintHelper->showHandHint(kRollHintFrom, rolledSheet->getPosition(), HintHelper::DOWN_RIGHT, kForever,
-                                     kFoldHintDelay);
+            hintHelper->showHandHint(kRollHintFrom, rolledSheet->getPosition(), HintHelper::DOWN_RIGHT,
+                                     kForever, kFoldHintDelay);
             carryingRoll = false;
         }
         break;
@@ -777,10 +858,14 @@ void View2::dotHint(paper::DotRow row) {
     if (hintDotIndex <= 3)
         hintHelper->showHandHint(row[hintDotIndex]->getPosition(), row[hintDotIndex + 1]->getPosition(),
                                  HintHelper::DOWN_RIGHT, kForever, 0.5f);
-    else hintHelper->showHandHint(row[4]->getPosition(), row[5]->getPosition(), HintHelper::DOWN_LEFT, kForever, 0.5f);
+    else
+        hintHelper->showHandHint(row[4]->getPosition(), row[5]->getPosition(), HintHelper::DOWN_LEFT,
+                                 kForever, 0.5f);
 }
 
 void View2::ShowHint(int n) {
-    if (n == kChalkHint) dotHint(chalkTopDone ? bottomDots : topDots);
-    else if (n == kScissorsHint) dotHint(cutBottomDone ? topDots : bottomDots);
+    if (n == kChalkHint)
+        dotHint(chalkTopDone ? bottomDots : topDots);
+    else if (n == kScissorsHint)
+        dotHint(cutBottomDone ? topDots : bottomDots);
 }

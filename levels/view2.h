@@ -10,7 +10,7 @@
 #include <array>
 
 class View2 : public LevelBase {
-public:
+  public:
     // The scene factory and the instance factory (null when the set-up fails).
     static engine::Scene* createScene() { return sceneOf<View2>(); }
     static View2* create() { return engine::createLayer<View2>(); }
@@ -76,13 +76,13 @@ public:
     engine::Vec2 rollStartPoint;
     engine::Vec2 prevTouchPoint;
 
-protected:
+  protected:
     bool touchBegan(engine::Touch* touch) override;
     void touchMoved(engine::Touch* touch) override;
     void touchEnded(engine::Touch* touch) override;
     void takePhoto() override;
 
-private:
+  private:
     void buildPanel();
     void buildToolSprites();
     void buildNodes();

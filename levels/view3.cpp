@@ -15,7 +15,8 @@ constexpr Vec2 kPanelRest{123, 259};
 constexpr float kPanelDelay = 0.4f, kPanelSlide = 0.7f;
 constexpr Size kListInner{200, 815};
 // One box every 115 points down from the top of the list.
-constexpr Vec2 kBoxPositions[8] = {{}, {67, 755}, {67, 640}, {67, 525}, {67, 410}, {67, 295}, {67, 180}, {67, 65}};
+constexpr Vec2 kBoxPositions[8] = {{},        {67, 755}, {67, 640}, {67, 525},
+                                   {67, 410}, {67, 295}, {67, 180}, {67, 65}};
 constexpr float kListScrollTime = 1.0f;
 
 // ---- tools, 1-based: paper, chalk, scissors, first pen, glue, eyes, second pen ----
@@ -66,7 +67,8 @@ constexpr Vec2 kOutlineDots[16] = {{},         {647, 343}, {699, 339}, {750, 447
 // The bar's percentage once dot k is passed (index 1: the closing return to dot 1), and the
 // scissors' turn there (the closing keeps the last turn).
 constexpr float kOutlinePercent[16] = {0, 100, 10, 10.4f, 12, 17, 23, 35, 45, 57, 70, 77, 83, 87, 88, 92};
-constexpr float kScissorsAtDot[16] = {0, 0, 20, 30, 180, 190, 150, 210, 250, 320, 360, 310, 330, 135, 130, 70};
+constexpr float kScissorsAtDot[16] = {0,   0,   20,  30,  180, 190, 150, 210,
+                                      250, 320, 360, 310, 330, 135, 130, 70};
 
 // ---- gestures: where tool and probe go from the finger ----
 constexpr float kChalkTurn = -60;
@@ -77,14 +79,14 @@ constexpr float kGlueProbeScale = 1.5f;
 constexpr Vec2 kCarriedOffset{0, 70}; // eyes and nose are carried above the finger
 
 // State opacities of this level.
-constexpr int kReady = 255;       // ready for the expected touch; a patch, mark, eye or nose done
-constexpr int kPassed = 254;      // a dot passed; a used tool; the freed face
-constexpr int kGone = 0;          // a patch, mark, eye or nose not begun; a loose part once placed
-constexpr int kUntagged = -1;     // a dot not yet counted
-constexpr int kCounted = 1;       // a counted dot; a glue mark that may be glued
-constexpr int kColourStep = 3;    // a patch needs 84 strokes (0, 3, ... 249, then 255)
+constexpr int kReady = 255;    // ready for the expected touch; a patch, mark, eye or nose done
+constexpr int kPassed = 254;   // a dot passed; a used tool; the freed face
+constexpr int kGone = 0;       // a patch, mark, eye or nose not begun; a loose part once placed
+constexpr int kUntagged = -1;  // a dot not yet counted
+constexpr int kCounted = 1;    // a counted dot; a glue mark that may be glued
+constexpr int kColourStep = 3; // a patch needs 84 strokes (0, 3, ... 249, then 255)
 constexpr int kColourBelow = 251, kColourDone = 249;
-constexpr int kGlueStep = 5;      // a glue mark needs 51 strokes (0, 5, ... 250, then 255)
+constexpr int kGlueStep = 5; // a glue mark needs 51 strokes (0, 5, ... 250, then 255)
 constexpr int kGlueBelow = 253, kGlueDone = 250;
 constexpr float kPenSoundGap = 0.82f;
 
@@ -143,15 +145,19 @@ bool View3::init() {
 
 void View3::buildToolPanel() {
     toolPanel->setPosition(kPanelStart);
-    toolPanel->runAction(Sequence::create(DelayTime::create(kPanelDelay), MoveTo::create(kPanelSlide, kPanelRest)));
+    toolPanel->runAction(
+        Sequence::create(DelayTime::create(kPanelDelay), MoveTo::create(kPanelSlide, kPanelRest)));
 
-    toolList = paper::addButtonList(toolPanel,
-                                    {.inner = kListInner, .boxPositions = kBoxPositions, .buttonPictures = kButtonPictures},
-                                    toolButtonBoxes, toolButtons,
-                                    [this](Widget* sender, Widget::TouchEventType type) { touchEvent(sender, type); });
+    toolList = paper::addButtonList(
+        toolPanel, {.inner = kListInner, .boxPositions = kBoxPositions, .buttonPictures = kButtonPictures},
+        toolButtonBoxes, toolButtons,
+        [this](Widget* sender, Widget::TouchEventType type) { touchEvent(sender, type); });
     for (int i = 1; i <= kToolCount; ++i)
-        toolSprites[i] = paper::addSprite(this, {.picture = kInHandPictures[i], .name = "toolSprites", .index = i,
-                                                 .position = kToolRestPoints[i] + kToolWaiting, .z = kToolZ,
+        toolSprites[i] = paper::addSprite(this, {.picture = kInHandPictures[i],
+                                                 .name = "toolSprites",
+                                                 .index = i,
+                                                 .position = kToolRestPoints[i] + kToolWaiting,
+                                                 .z = kToolZ,
                                                  .visible = false});
 }
 
@@ -160,7 +166,10 @@ void View3::buildNodes() {
         return paper::addSprite(this, {.picture = picture, .name = name, .position = position, .z = z});
     };
     auto radial = [this](const char* picture, const char* name) {
-        return paper::addProgress(this, {.picture = picture, .name = name, .position = kOutlinePosition, .z = kNodeZ,
+        return paper::addProgress(this, {.picture = picture,
+                                         .name = name,
+                                         .position = kOutlinePosition,
+                                         .z = kNodeZ,
                                          .type = ProgressTimer::Type::Radial});
     };
 
@@ -170,8 +179,12 @@ void View3::buildNodes() {
     outlineDrawn = radial("View10_PaperLine.png", "outlineDrawn");
     outlineCut = radial("View10_PaperLineRed.png", "outlineCut");
     for (int k = 1; k <= kDotCount; ++k) {
-        outlineDots[k] = paper::addSprite(this, {.picture = "View1_Dot.png", .name = "outlineDots", .index = k,
-                                                 .position = kOutlineDots[k], .z = kNodeZ, .visible = false});
+        outlineDots[k] = paper::addSprite(this, {.picture = "View1_Dot.png",
+                                                 .name = "outlineDots",
+                                                 .index = k,
+                                                 .position = kOutlineDots[k],
+                                                 .z = kNodeZ,
+                                                 .visible = false});
         outlineDots[k]->setTag(kUntagged);
     }
     // Below the background: never seen, only its bounding box is used.
@@ -183,8 +196,12 @@ void View3::buildNodes() {
     for (int i = 1; i <= 2; ++i)
         for (size_t row = 0; row < std::size(kPairRows); ++row) {
             const PairRow& r = kPairRows[row];
-            (*pairs[row])[i] = paper::addSprite(this, {.picture = r.picture[i - 1], .name = r.name, .index = i,
-                                                       .position = r.position[i - 1], .z = kNodeZ, .opacity = r.opacity});
+            (*pairs[row])[i] = paper::addSprite(this, {.picture = r.picture[i - 1],
+                                                       .name = r.name,
+                                                       .index = i,
+                                                       .position = r.position[i - 1],
+                                                       .z = kNodeZ,
+                                                       .opacity = r.opacity});
         }
     noseGlue = sprite("View10_Glue2.png", "noseGlue", kNosePosition);
     noseGlue->setOpacity(kGone);
@@ -195,7 +212,9 @@ void View3::buildNodes() {
 
 // ---- tool panel ----
 
-void View3::enableTool(int n) { paper::enableTool(toolButtons[n]); }
+void View3::enableTool(int n) {
+    paper::enableTool(toolButtons[n]);
+}
 
 void View3::flyIn(Sprite* part, Vec2 rest, int hint) {
     paper::flyIn(part, rest, kFlyDelay, kFlyTime, [this, hint] { ShowHint(hint); });
@@ -219,13 +238,20 @@ void View3::useTool(int n) {
     case 1:
         sheet->setVisible(true);
         stepReward(sheet->getPosition());
-        sheetCover->runAction(Sequence::create(DelayTime::create(kCoverDelay),
-                                               EaseOut::create(MoveTo::create(kCoverSlide, kSheetPosition), kCoverEaseRate)));
+        sheetCover->runAction(
+            Sequence::create(DelayTime::create(kCoverDelay),
+                             EaseOut::create(MoveTo::create(kCoverSlide, kSheetPosition), kCoverEaseRate)));
         enableTool(kChalk);
         break;
-    case kChalk: flyIn(toolSprites[kChalk], kToolRestPoints[kChalk], kChalkHint); break;
-    case kScissors: flyIn(toolSprites[kScissors], kToolRestPoints[kScissors], kScissorsHint); break;
-    case kFirstPen: flyIn(toolSprites[kFirstPen], kToolRestPoints[kFirstPen], kFirstPenHint); break;
+    case kChalk:
+        flyIn(toolSprites[kChalk], kToolRestPoints[kChalk], kChalkHint);
+        break;
+    case kScissors:
+        flyIn(toolSprites[kScissors], kToolRestPoints[kScissors], kScissorsHint);
+        break;
+    case kFirstPen:
+        flyIn(toolSprites[kFirstPen], kToolRestPoints[kFirstPen], kFirstPenHint);
+        break;
     case kGlue:
         toolSprites[kGlue]->setOpacity(kReady);
         flyIn(toolSprites[kGlue], kToolRestPoints[kGlue], eyeGlueDone ? kNoseGlueHint : kEyeGlueHint);
@@ -234,12 +260,17 @@ void View3::useTool(int n) {
         toolSprites[kEyesTool]->setVisible(true);
         flyIn(looseEyes[1], kPartRest, kEyeHint);
         break;
-    case kSecondPen: flyIn(toolSprites[kSecondPen], kToolRestPoints[kSecondPen], kSecondPenHint); break;
-    default: break;
+    case kSecondPen:
+        flyIn(toolSprites[kSecondPen], kToolRestPoints[kSecondPen], kSecondPenHint);
+        break;
+    default:
+        break;
     }
 }
 
-void View3::SisorAnim() { runScissors(toolSprites[kScissors], {"View1_UseTool2.png", "View1_UseTool2_1.png"}, 0.2f); }
+void View3::SisorAnim() {
+    runScissors(toolSprites[kScissors], {"View1_UseTool2.png", "View1_UseTool2_1.png"}, 0.2f);
+}
 
 // ---- touches ----
 
@@ -298,13 +329,20 @@ void View3::pickUp() {
 }
 
 void View3::touchMoved(Touch*) {
-    if (chalkHeld) drawWithChalk();
-    else if (scissorsHeld) cutWithScissors();
-    else if (firstPenHeld) colourWithFirstPen();
-    else if (glueHeld) spreadGlue();
-    else if (eyeHeld) placeEye();
-    else if (secondPenHeld) colourWithSecondPen();
-    else if (noseHeld) placeNose();
+    if (chalkHeld)
+        drawWithChalk();
+    else if (scissorsHeld)
+        cutWithScissors();
+    else if (firstPenHeld)
+        colourWithFirstPen();
+    else if (glueHeld)
+        spreadGlue();
+    else if (eyeHeld)
+        placeEye();
+    else if (secondPenHeld)
+        colourWithSecondPen();
+    else if (noseHeld)
+        placeNose();
 }
 
 void View3::touchEnded(Touch*) {
@@ -465,7 +503,8 @@ void View3::colourWithFirstPen() {
     hintHelper->hideHint();
     slideAway(toolSprites[kFirstPen]);
     enableTool(kGlue);
-    for (int j = 1; j <= 2; ++j) eyeGlue[j]->setTag(kCounted);
+    for (int j = 1; j <= 2; ++j)
+        eyeGlue[j]->setTag(kCounted);
     toolList->scrollToBottom(kListScrollTime, false);
 }
 
@@ -487,8 +526,10 @@ void View3::spreadGlue() {
     toolSprites[kGlue]->setPosition(touchPoint + kGlueOffset);
     cutProbe->setPosition(touchPoint + kGlueProbeOffset);
     cutProbe->setScale(kGlueProbeScale);
-    if (eyeGlueDone) glueNose();
-    else glueEyes();
+    if (eyeGlueDone)
+        glueNose();
+    else
+        glueEyes();
 }
 
 void View3::glueEyes() {
@@ -511,7 +552,8 @@ void View3::glueEyes() {
 }
 
 void View3::glueNose() {
-    if (noseGlue->getTag() != kCounted || noseGlue->getOpacity() >= kGlueBelow || !probeMeets(noseGlue)) return;
+    if (noseGlue->getTag() != kCounted || noseGlue->getOpacity() >= kGlueBelow || !probeMeets(noseGlue))
+        return;
     if (thickenGlue(noseGlue, bgSprite) != kReady) return;
     hintHelper->hideHint();
     stepRewardSoundFirst(noseGlue->getPosition());
@@ -528,7 +570,9 @@ void View3::placeEye() {
     // An eye held over both marks is placed on both in the same move.
     bool placed = false;
     for (int j = 1; j <= 2; ++j) {
-        if (eyes[j]->getOpacity() != kGone || !carried->getBoundingBox().intersectsRect(eyeGlue[j]->getBoundingBox())) continue;
+        if (eyes[j]->getOpacity() != kGone ||
+            !carried->getBoundingBox().intersectsRect(eyeGlue[j]->getBoundingBox()))
+            continue;
         carried->setOpacity(kGone);
         eyeGlue[j]->setVisible(false);
         eyes[j]->setOpacity(kReady);
@@ -552,7 +596,8 @@ void View3::placeEye() {
 
 void View3::placeNose() {
     looseNose->setPosition(touchPoint + kCarriedOffset);
-    if (nose->getOpacity() != kGone || !looseNose->getBoundingBox().intersectsRect(nose->getBoundingBox())) return;
+    if (nose->getOpacity() != kGone || !looseNose->getBoundingBox().intersectsRect(nose->getBoundingBox()))
+        return;
     hintHelper->hideHint();
     looseNose->setOpacity(kGone);
     nose->setOpacity(kReady);
@@ -561,7 +606,9 @@ void View3::placeNose() {
     finishLevel();
 }
 
-void View3::takePhoto() { PhotoClick({cutProbe}); }
+void View3::takePhoto() {
+    PhotoClick({cutProbe});
+}
 
 // ---- hints ----
 
@@ -589,45 +636,68 @@ void View3::ShowHint(int n) {
     };
     switch (n) {
     case kChalkHint:
-        hint->showHandHint(toolSprites[kChalk]->getPosition(), outlineDots[1]->getPosition(), HintHelper::DOWN, kForever,
-                           0.2f);
+        hint->showHandHint(toolSprites[kChalk]->getPosition(), outlineDots[1]->getPosition(),
+                           HintHelper::DOWN, kForever, 0.2f);
         break;
     case kChalkDotsHint:
     case kScissorsDotsHint:
         hint->hideHint();
         if (hintDotIndex <= kDotCount - 1)
-            hint->showHandHint(outlineDots[hintDotIndex]->getPosition(), outlineDots[hintDotIndex + 1]->getPosition(),
-                               HintHelper::DOWN_RIGHT, kForever, 0.5f);
+            hint->showHandHint(outlineDots[hintDotIndex]->getPosition(),
+                               outlineDots[hintDotIndex + 1]->getPosition(), HintHelper::DOWN_RIGHT, kForever,
+                               0.5f);
         else
             hint->showHandHint(outlineDots[kDotCount]->getPosition(), outlineDots[1]->getPosition(),
                                HintHelper::DOWN_LEFT, kForever, 0.5f);
         break;
     case kScissorsHint:
-        hint->showHandHint(toolSprites[kScissors]->getPosition(), outlineDots[1]->getPosition(), HintHelper::DOWN,
-                           kForever, 0.2f);
+        hint->showHandHint(toolSprites[kScissors]->getPosition(), outlineDots[1]->getPosition(),
+                           HintHelper::DOWN, kForever, 0.2f);
         break;
-    case kFaceTapHint: hint->showHandTapHint(faceShape->getPosition(), HintHelper::DOWN, kForever, 0); break;
-    case kFirstPenHint: slideToPair(toolSprites[kFirstPen]->getPosition(), upperPatches); break;
-    case kUpperPatchTapHint: tapOnPair(upperPatches); break;
-    case kEyeGlueHint: slideToPair(toolSprites[kGlue]->getPosition(), eyeGlue); break;
-    case kEyeGlueTapHint: tapOnPair(eyeGlue); break;
-    case kEyeHint: slideToPair(kPartRest, eyes); break;
-    case kEyeTapHint: tapOnPair(eyes); break;
-    case kSecondPenHint: slideToPair(toolSprites[kSecondPen]->getPosition(), lowerPatches); break;
-    case kLowerPatchTapHint: tapOnPair(lowerPatches); break;
+    case kFaceTapHint:
+        hint->showHandTapHint(faceShape->getPosition(), HintHelper::DOWN, kForever, 0);
+        break;
+    case kFirstPenHint:
+        slideToPair(toolSprites[kFirstPen]->getPosition(), upperPatches);
+        break;
+    case kUpperPatchTapHint:
+        tapOnPair(upperPatches);
+        break;
+    case kEyeGlueHint:
+        slideToPair(toolSprites[kGlue]->getPosition(), eyeGlue);
+        break;
+    case kEyeGlueTapHint:
+        tapOnPair(eyeGlue);
+        break;
+    case kEyeHint:
+        slideToPair(kPartRest, eyes);
+        break;
+    case kEyeTapHint:
+        tapOnPair(eyes);
+        break;
+    case kSecondPenHint:
+        slideToPair(toolSprites[kSecondPen]->getPosition(), lowerPatches);
+        break;
+    case kLowerPatchTapHint:
+        tapOnPair(lowerPatches);
+        break;
     case kNoseGlueHint:
         if (noseGlue->getOpacity() != kReady)
-            hint->showHandHint(toolSprites[kGlue]->getPosition(), noseGlue->getPosition(), HintHelper::DOWN_LEFT,
-                               kForever, 0.5f);
+            hint->showHandHint(toolSprites[kGlue]->getPosition(), noseGlue->getPosition(),
+                               HintHelper::DOWN_LEFT, kForever, 0.5f);
         break;
     case kNoseGlueTapHint:
         if (noseGlue->getOpacity() != kReady)
             hint->showHandTapHint(noseGlue->getPosition(), HintHelper::LEFT, kForever, 0);
         break;
     case kNoseHint:
-        hint->showHandHint(looseNose->getPosition(), nose->getPosition(), HintHelper::DOWN_LEFT, kForever, 0.5f);
+        hint->showHandHint(looseNose->getPosition(), nose->getPosition(), HintHelper::DOWN_LEFT, kForever,
+                           0.5f);
         break;
-    case kNoseTapHint: hint->showHandTapHint(nose->getPosition(), HintHelper::LEFT, kForever, 0); break;
-    default: break;
+    case kNoseTapHint:
+        hint->showHandTapHint(nose->getPosition(), HintHelper::LEFT, kForever, 0);
+        break;
+    default:
+        break;
     }
 }

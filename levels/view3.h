@@ -9,7 +9,7 @@
 #include <array>
 
 class View3 : public LevelBase {
-public:
+  public:
     // The scene factory and the instance factory (null when the set-up fails).
     static engine::Scene* createScene() { return sceneOf<View3>(); }
     static View3* create() { return engine::createLayer<View3>(); }
@@ -51,10 +51,10 @@ public:
     engine::Sprite* looseNose = nullptr;
 
     int hintDotIndex = 1;
-    int outlineDone = 0;        // dots passed, 0..15; the fifteenth is the return to dot 1
-    bool lineStarted = false;   // the chalk or the scissors has met dot 1
-    int partsDone = 0;          // patches, glue marks or eyes finished in the current stage
-    bool eyeGlueDone = false;   // the glue's next use is the nose
+    int outlineDone = 0;      // dots passed, 0..15; the fifteenth is the return to dot 1
+    bool lineStarted = false; // the chalk or the scissors has met dot 1
+    int partsDone = 0;        // patches, glue marks or eyes finished in the current stage
+    bool eyeGlueDone = false; // the glue's next use is the nose
     int heldEye = 1;
     bool chalkHeld = false;
     bool scissorsHeld = false;
@@ -64,12 +64,12 @@ public:
     bool secondPenHeld = false;
     bool noseHeld = false;
 
-protected:
+  protected:
     bool touchBegan(engine::Touch* touch) override;
     void touchMoved(engine::Touch* touch) override;
     void touchEnded(engine::Touch* touch) override;
 
-private:
+  private:
     void buildToolPanel();
     void buildNodes();
     void enableTool(int n);

@@ -14,8 +14,8 @@ namespace {
 constexpr Vec2 kPanelStart{-900, 259};
 constexpr Vec2 kPanelRest{123, 259};
 constexpr float kPanelDelay = 0.4f, kPanelSlide = 0.7f;
-constexpr Vec2 kPanelAway{-900, 254};  // both panels wait here while the other one is out
-constexpr Vec2 kPanelBack{123, 254};   // where either panel stands in the colour stages
+constexpr Vec2 kPanelAway{-900, 254}; // both panels wait here while the other one is out
+constexpr Vec2 kPanelBack{123, 254};  // where either panel stands in the colour stages
 constexpr float kToolPanelOutDelay = 0.2f, kToolPanelOutTime = 0.5f;
 constexpr float kColourPanelInDelay = 0.5f, kColourPanelInTime = 0.5f;
 constexpr float kToolPanelBackDelay = 0.7f, kColourPanelOutDelay = 0.5f, kPanelSwapTime = 0.8f;
@@ -48,28 +48,49 @@ constexpr float kThumbPulseScale = 0.85f, kDonePulseLow = 0.4f, kDoneScale = 0.5
 
 // ---- the hearts' nodes: one row per kind, built for each heart ----
 constexpr NodeDef kHeartRows[] = {
-    {.picture = "View4_UsePaperFlip1.png", .name = "paperHalf", .position = {455, 277}, .z = 3, .visible = false},
-    {.picture = "View4_UsePaperFlip1.png", .name = "paperFlap", .position = {582, 277}, .z = 3, .anchor = {0, 0.5f},
-     .visible = false, .opacity = 254},
-    {.picture = "View4_CutPaper1.png", .name = "cutPaper", .position = {605, 276}, .z = 3, .visible = false},
-    {.picture = "View4_CutShape1.png", .name = "cutShape", .position = {605, 276}, .z = 3, .visible = false,
+    {.picture = "View4_UsePaperFlip1.png",
+     .name = "paperHalf",
+     .position = {455, 277},
+     .z = 3,
+     .visible = false},
+    {.picture = "View4_UsePaperFlip1.png",
+     .name = "paperFlap",
+     .position = {582, 277},
+     .z = 3,
+     .anchor = {0, 0.5f},
+     .visible = false,
      .opacity = 254},
-    {.picture = "View4_HeartCut1_1.png", .name = "heartHalfA", .position = {1500, 275}, .z = 3, .visible = false},
-    {.picture = "View4_HeartCut1_2.png", .name = "heartHalfB", .position = {1500, 281}, .z = 3, .visible = false},
+    {.picture = "View4_CutPaper1.png", .name = "cutPaper", .position = {605, 276}, .z = 3, .visible = false},
+    {.picture = "View4_CutShape1.png",
+     .name = "cutShape",
+     .position = {605, 276},
+     .z = 3,
+     .visible = false,
+     .opacity = 254},
+    {.picture = "View4_HeartCut1_1.png",
+     .name = "heartHalfA",
+     .position = {1500, 275},
+     .z = 3,
+     .visible = false},
+    {.picture = "View4_HeartCut1_2.png",
+     .name = "heartHalfB",
+     .position = {1500, 281},
+     .z = 3,
+     .visible = false},
     {.picture = "View4_HeartCut1_4.png", .name = "heartFinal", .position = {610, 288}, .z = 3, .opacity = 0},
     {.picture = "View4_HeartCut1_4.png", .name = "heartSlots", .z = 5, .visible = false},
 };
 // The pictures a colour pick dresses, in the order of the rows above.
-constexpr const char* kColourPictures[] = {"View4_UsePaperFlip%d.png", "View4_UsePaperFlip%d.png",
-                                           "View4_CutPaper%d.png",     "View4_CutShape%d.png",
-                                           "View4_HeartCut%d_1.png",   "View4_HeartCut%d_2.png",
-                                           "View4_HeartCut%d_4.png"};
+constexpr const char* kColourPictures[] = {
+    "View4_UsePaperFlip%d.png", "View4_UsePaperFlip%d.png", "View4_CutPaper%d.png",  "View4_CutShape%d.png",
+    "View4_HeartCut%d_1.png",   "View4_HeartCut%d_2.png",   "View4_HeartCut%d_4.png"};
 constexpr float kCutShapeScale = 0.98f;
 // Heart 1 hangs lowest, heart 3 highest.
 constexpr Vec2 kHeartSlotPositions[4] = {{}, {642, 116}, {636, 299}, {638, 465}};
 constexpr float kHeartSlotScales[4] = {0, 1.0f, 0.9f, 0.8f};
 constexpr Vec2 kDotPositions[6] = {{}, {717, 51}, {565, 172}, {488, 353}, {591, 479}, {723, 442}};
-constexpr Vec2 kBeadSlotPositions[7] = {{}, {638, 81}, {640, 134}, {634, 270}, {637, 318}, {636, 436}, {637, 480}};
+constexpr Vec2 kBeadSlotPositions[7] = {{},         {638, 81},  {640, 134}, {634, 270},
+                                        {637, 318}, {636, 436}, {637, 480}};
 constexpr float kBeadSlotScales[7] = {0, 1.0f, 1.0f, 0.9f, 0.9f, 0.8f, 0.8f};
 constexpr Vec2 kCutCentre{605, 276};
 constexpr Vec2 kProbeStart{609, 266};
@@ -82,9 +103,12 @@ constexpr paper::Turn kFlapTurn{.delay = 1.0f, .seconds = 1.0f, .angleX = 0, .an
 constexpr float kHalfSlideDelay = 2.5f, kHalfSlideTime = 0.5f;
 constexpr Vec2 kHalfSlide{150, 0};
 // Per dot 2..5: the scissors' turn (kKeepTurn: unchanged) and the cut line's percentage.
-constexpr paper::TrailRow kCutRows[6] = {
-    {}, {}, {.turn = paper::kKeepTurn, .percent = 28}, {.turn = 40, .percent = 68}, {.turn = 140, .percent = 82},
-    {.turn = paper::kKeepTurn, .percent = 100}};
+constexpr paper::TrailRow kCutRows[6] = {{},
+                                         {},
+                                         {.turn = paper::kKeepTurn, .percent = 28},
+                                         {.turn = 40, .percent = 68},
+                                         {.turn = 140, .percent = 82},
+                                         {.turn = paper::kKeepTurn, .percent = 100}};
 constexpr int kCutDone = 4;
 constexpr float kScissorsLeave = 0.5f, kCutShapeLiveDelay = 0.3f;
 constexpr Vec2 kCutShapeAway{1500, 0};
@@ -119,10 +143,10 @@ constexpr Vec2 kBeadOffset{0, 90};
 // State opacities and tags of this level.
 constexpr int kLive = 255;
 constexpr int kSpent = 254;
-constexpr int kUntagged = -1;  // a dot not yet passed
-constexpr int kPassedTag = 1;  // a passed dot
-constexpr int kStuckTag = 1;   // heartHalfB stuck on its half
-constexpr int kOpenedTag = 2;  // heartHalfB once the heart is open
+constexpr int kUntagged = -1; // a dot not yet passed
+constexpr int kPassedTag = 1; // a passed dot
+constexpr int kStuckTag = 1;  // heartHalfB stuck on its half
+constexpr int kOpenedTag = 2; // heartHalfB once the heart is open
 
 // ---- hints ----
 constexpr Vec2 kFoldHintFrom{802, 273}, kFoldHintTo{401, 273};
@@ -131,17 +155,25 @@ constexpr Vec2 kHangHintFrom{968, 315};
 constexpr int kForever = -1;
 constexpr int kHintZ = 50;
 
-bool idle(Node* node) { return node->getNumberOfRunningActions() == 0; }
-bool boxesMeet(Node* a, Node* b) { return a->getBoundingBox().intersectsRect(b->getBoundingBox()); }
+bool idle(Node* node) {
+    return node->getNumberOfRunningActions() == 0;
+}
+bool boxesMeet(Node* a, Node* b) {
+    return a->getBoundingBox().intersectsRect(b->getBoundingBox());
+}
 void pulse(Node* node, float low, float high) {
     node->runAction(RepeatForever::create(
         Sequence::create(ScaleTo::create(kPulseHalfTime, low), ScaleTo::create(kPulseHalfTime, high))));
 }
 } // namespace
 
-Scene* View4::createScene() { return sceneOf<View4>(); }
+Scene* View4::createScene() {
+    return sceneOf<View4>();
+}
 
-View4* View4::create() { return createLayer<View4>(); }
+View4* View4::create() {
+    return createLayer<View4>();
+}
 
 bool View4::init() {
     heartIndex = 1;
@@ -160,30 +192,41 @@ bool View4::init() {
 
 void View4::buildToolPanel() {
     toolPanel->setPosition(kPanelStart);
-    toolPanel->runAction(Sequence::create(DelayTime::create(kPanelDelay), MoveTo::create(kPanelSlide, kPanelRest)));
+    toolPanel->runAction(
+        Sequence::create(DelayTime::create(kPanelDelay), MoveTo::create(kPanelSlide, kPanelRest)));
     paper::ButtonListDef list{.boxPositions = kBoxPositions, .buttonPictures = kButtonPictures};
-    toolList = paper::addButtonList(toolPanel, list, toolButtonBoxes, toolButtons,
-                                    [this](Widget* sender, Widget::TouchEventType type) { touchEvent(sender, type); });
+    toolList = paper::addButtonList(
+        toolPanel, list, toolButtonBoxes, toolButtons,
+        [this](Widget* sender, Widget::TouchEventType type) { touchEvent(sender, type); });
     for (int i = 1; i <= kToolCount; ++i)
-        toolSprites[i] = paper::addSprite(this, {.picture = kInHandPictures[i], .name = "toolSprites", .index = i,
-                                                 .position = kToolRestPoints[i] + kToolWaiting, .z = kToolZ,
+        toolSprites[i] = paper::addSprite(this, {.picture = kInHandPictures[i],
+                                                 .name = "toolSprites",
+                                                 .index = i,
+                                                 .position = kToolRestPoints[i] + kToolWaiting,
+                                                 .z = kToolZ,
                                                  .visible = false});
     toolSprites[kScissors]->setFlippedX(true);
     toolSprites[kString]->setLocalZOrder(kStringZ);
 }
 
 void View4::buildNodes() {
-    colourPanel = paper::addSprite(this, {.picture = "View3_Panel.png", .name = "colourPanel", .position = kPanelAway,
-                                          .z = 3});
-    std::array<std::array<Sprite*, kHeartCount + 1>*, 8> perHeart = {&paperHalf, &paperFlap, &cutPaper,  &cutShape,
-                                                                     &heartHalfA, &heartHalfB, &heartFinal, &heartSlots};
+    colourPanel = paper::addSprite(
+        this, {.picture = "View3_Panel.png", .name = "colourPanel", .position = kPanelAway, .z = 3});
+    std::array<std::array<Sprite*, kHeartCount + 1>*, 8> perHeart = {
+        &paperHalf, &paperFlap, &cutPaper, &cutShape, &heartHalfA, &heartHalfB, &heartFinal, &heartSlots};
     for (int i = 1; i <= kHeartCount; ++i) {
-        colourBoxes[i] = paper::addSprite(colourPanel, {.picture = "View1_MainPanelBox.png", .name = "colourBoxes",
-                                                        .index = i, .position = kColourBoxPositions[i], .z = 3});
+        colourBoxes[i] = paper::addSprite(colourPanel, {.picture = "View1_MainPanelBox.png",
+                                                        .name = "colourBoxes",
+                                                        .index = i,
+                                                        .position = kColourBoxPositions[i],
+                                                        .z = 3});
         Size box = colourBoxes[i]->getContentSize();
-        colourThumbs[i] = paper::addSprite(colourBoxes[i], {.picture = numbered("View_4_ColorThumb%d.png", i).c_str(),
-                                                            .name = "colourThumbs", .index = i,
-                                                            .position = {box.width / 2, box.height / 2}, .z = 3});
+        colourThumbs[i] =
+            paper::addSprite(colourBoxes[i], {.picture = numbered("View_4_ColorThumb%d.png", i).c_str(),
+                                              .name = "colourThumbs",
+                                              .index = i,
+                                              .position = {box.width / 2, box.height / 2},
+                                              .z = 3});
         for (size_t row = 0; row < perHeart.size(); ++row) {
             NodeDef def = kHeartRows[row];
             def.index = i;
@@ -194,33 +237,60 @@ void View4::buildNodes() {
         heartSlots[i]->setPosition(kHeartSlotPositions[i]);
         heartSlots[i]->setScale(kHeartSlotScales[i]);
     }
-    heartGlue = paper::addSprite(this, {.picture = "View4_HeartGlue.png", .name = "heartGlue", .position = {611, 268},
-                                        .z = 3, .opacity = 0});
-    doneButton = paper::addSprite(this, {.picture = "Done.png", .name = "doneButton", .position = {221, 425}, .z = 3,
-                                         .visible = false});
+    heartGlue = paper::addSprite(this, {.picture = "View4_HeartGlue.png",
+                                        .name = "heartGlue",
+                                        .position = {611, 268},
+                                        .z = 3,
+                                        .opacity = 0});
+    doneButton = paper::addSprite(
+        this,
+        {.picture = "Done.png", .name = "doneButton", .position = {221, 425}, .z = 3, .visible = false});
     doneButton->setScale(kDoneScale);
-    cutGuide = paper::addSprite(this, {.picture = "View4_SisserLine.png", .name = "cutGuide", .position = kCutCentre,
-                                       .z = 3, .visible = false});
+    cutGuide = paper::addSprite(this, {.picture = "View4_SisserLine.png",
+                                       .name = "cutGuide",
+                                       .position = kCutCentre,
+                                       .z = 3,
+                                       .visible = false});
     // Fills from the bottom up as the scissors pass the dots.
-    cutProgress = paper::addProgress(this, {.picture = "View4_SisserLineRed.png", .name = "cutProgress",
-                                            .position = kCutCentre, .z = 3, .midpoint = {0, 0}, .rate = {0, 1}});
+    cutProgress = paper::addProgress(this, {.picture = "View4_SisserLineRed.png",
+                                            .name = "cutProgress",
+                                            .position = kCutCentre,
+                                            .z = 3,
+                                            .midpoint = {0, 0},
+                                            .rate = {0, 1}});
     for (int k = 1; k <= kDotCount; ++k) {
-        cutDots[k] = paper::addSprite(this, {.picture = "View1_Dot.png", .name = "cutDots", .index = k,
-                                             .position = kDotPositions[k], .z = 5, .visible = false});
+        cutDots[k] = paper::addSprite(this, {.picture = "View1_Dot.png",
+                                             .name = "cutDots",
+                                             .index = k,
+                                             .position = kDotPositions[k],
+                                             .z = 5,
+                                             .visible = false});
         cutDots[k]->setTag(kUntagged);
     }
     // Below the background: never seen, only its bounding box is used.
-    cutProbe = paper::addSprite(this, {.picture = "View1_Dot.png", .name = "cutProbe", .position = kProbeStart,
-                                       .z = kProbeZ, .visible = false});
+    cutProbe = paper::addSprite(this, {.picture = "View1_Dot.png",
+                                       .name = "cutProbe",
+                                       .position = kProbeStart,
+                                       .z = kProbeZ,
+                                       .visible = false});
     cutProbe->setScale(kProbeScale);
     for (int j = 1; j <= kBeadCount; ++j) {
-        beadSlots[j] = paper::addSprite(this, {.picture = "View4_UseTool5.png", .name = "beadSlots", .index = j,
-                                               .position = kBeadSlotPositions[j], .z = 5, .opacity = 0});
+        beadSlots[j] = paper::addSprite(this, {.picture = "View4_UseTool5.png",
+                                               .name = "beadSlots",
+                                               .index = j,
+                                               .position = kBeadSlotPositions[j],
+                                               .z = 5,
+                                               .opacity = 0});
         beadSlots[j]->setScale(kBeadSlotScales[j]);
-        beads[j] = paper::addSprite(this, {.picture = "View4_UseTool5.png", .name = "beads", .index = j,
-                                           .position = kBeadStart, .z = 5});
-        beadGlue[j] = paper::addSprite(this, {.picture = "View4_MotiGlue.png", .name = "beadGlue", .index = j,
-                                              .position = kBeadSlotPositions[j], .z = 5, .opacity = 0});
+        beads[j] = paper::addSprite(
+            this,
+            {.picture = "View4_UseTool5.png", .name = "beads", .index = j, .position = kBeadStart, .z = 5});
+        beadGlue[j] = paper::addSprite(this, {.picture = "View4_MotiGlue.png",
+                                              .name = "beadGlue",
+                                              .index = j,
+                                              .position = kBeadSlotPositions[j],
+                                              .z = 5,
+                                              .opacity = 0});
     }
 }
 
@@ -242,7 +312,8 @@ void View4::useTool(int n) {
                                               MoveTo::create(kToolPanelOutTime, kPanelAway)));
         colourPanel->runAction(Sequence::create(DelayTime::create(kColourPanelInDelay),
                                                 MoveTo::create(kColourPanelInTime, kPanelBack)));
-        for (int i = 1; i <= kHeartCount; ++i) colourBoxes[i]->setOpacity(kLive);
+        for (int i = 1; i <= kHeartCount; ++i)
+            colourBoxes[i]->setOpacity(kLive);
         break;
     case kScissors:
     case kGlue:
@@ -255,7 +326,8 @@ void View4::useTool(int n) {
         tool->setPosition(kToolRestPoints[n]);
         stepReward(tool->getPosition());
         heartFinal[1]->runAction(Sequence::create(DelayTime::create(kHeartComeDelay),
-                                                  MoveTo::create(kHeartComeTime, kHeartWait), CallFunc::create([this] {
+                                                  MoveTo::create(kHeartComeTime, kHeartWait),
+                                                  CallFunc::create([this] {
                                                       heartFinal[1]->setOpacity(kLive);
                                                       ShowHint(8);
                                                   })));
@@ -264,16 +336,20 @@ void View4::useTool(int n) {
         beads[1]->runAction(
             Sequence::create(DelayTime::create(kBeadComeDelay), MoveTo::create(kBeadComeTime, kBeadWait)));
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
-void View4::SisorAnim() { runScissors(toolSprites[kScissors], {"View1_UseTool2.png", "View1_UseTool2_1.png"}, 0.2f); }
+void View4::SisorAnim() {
+    runScissors(toolSprites[kScissors], {"View1_UseTool2.png", "View1_UseTool2_1.png"}, 0.2f);
+}
 
 // ---- touches ----
 
 bool View4::touchBegan(Touch* touch) {
-    touchPointInPanel = colourPanel->convertToNodeSpace(Director::getInstance()->convertToGL(touch->getLocationInView()));
+    touchPointInPanel =
+        colourPanel->convertToNodeSpace(Director::getInstance()->convertToGL(touch->getLocationInView()));
     pickColour();
     if (!pressDone()) pickUp();
     pickUpHangingPieces();
@@ -307,21 +383,25 @@ bool View4::pickColour() {
 
 void View4::dressHeart(int colour) {
     int k = heartIndex;
-    Sprite* pieces[] = {paperHalf[k], paperFlap[k], cutPaper[k], cutShape[k], heartHalfA[k], heartHalfB[k], heartFinal[k]};
-    for (size_t p = 0; p < std::size(pieces); ++p) pieces[p]->setTexture(numbered(kColourPictures[p], colour));
+    Sprite* pieces[] = {paperHalf[k],  paperFlap[k],  cutPaper[k],  cutShape[k],
+                        heartHalfA[k], heartHalfB[k], heartFinal[k]};
+    for (size_t p = 0; p < std::size(pieces); ++p)
+        pieces[p]->setTexture(numbered(kColourPictures[p], colour));
     heartColour[k] = colour;
 }
 
 bool View4::pressDone() {
     if (!hits(doneButton, touchPoint, kLive)) return false;
-    for (int i = 1; i <= kHeartCount; ++i) colourBoxes[i]->setOpacity(kSpent);
+    for (int i = 1; i <= kHeartCount; ++i)
+        colourBoxes[i]->setOpacity(kSpent);
     TapSound();
     doneButton->stopAllActions();
     doneButton->setVisible(false);
     toolPanel->runAction(
         Sequence::create(DelayTime::create(kToolPanelBackDelay), MoveTo::create(kPanelSwapTime, kPanelBack)));
     colourPanel->runAction(Sequence::create(DelayTime::create(kColourPanelOutDelay),
-                                            MoveTo::create(kPanelSwapTime, kPanelAway), CallFunc::create([this] {
+                                            MoveTo::create(kPanelSwapTime, kPanelAway),
+                                            CallFunc::create([this] {
                                                 doneButton->setVisible(false);
                                                 paperFlap[heartIndex]->setOpacity(kLive);
                                             })));
@@ -386,12 +466,18 @@ void View4::pickUpHangingPieces() {
 }
 
 void View4::touchMoved(Touch*) {
-    if (flapDragging) foldFlap();
-    else if (cutting) cutAlongDots();
-    else if (glueDragging) spreadGlue();
-    else if (halfDragging) stickHalf();
-    else if (heartDragging) hangHeart();
-    else if (beadDragging) placeBead();
+    if (flapDragging)
+        foldFlap();
+    else if (cutting)
+        cutAlongDots();
+    else if (glueDragging)
+        spreadGlue();
+    else if (halfDragging)
+        stickHalf();
+    else if (heartDragging)
+        hangHeart();
+    else if (beadDragging)
+        placeBead();
 }
 
 void View4::touchEnded(Touch*) {
@@ -433,13 +519,16 @@ void View4::releaseHeld() {
     }
 }
 
-bool View4::probeMeets(Node* node) const { return cutProbe->getBoundingBox().intersectsRect(node->getBoundingBox()); }
+bool View4::probeMeets(Node* node) const {
+    return cutProbe->getBoundingBox().intersectsRect(node->getBoundingBox());
+}
 
 Rect View4::toolListRect() const {
     Rect list = toolList->getBoundingBox();
     Node* panel = toolList->getParent();
     Vec2 low = convertToNodeSpace(panel->convertToWorldSpace(list.origin));
-    Vec2 high = convertToNodeSpace(panel->convertToWorldSpace(list.origin + Vec2(list.size.width, list.size.height)));
+    Vec2 high =
+        convertToNodeSpace(panel->convertToWorldSpace(list.origin + Vec2(list.size.width, list.size.height)));
     return {low.x, low.y, high.x - low.x, high.y - low.y};
 }
 
@@ -450,10 +539,9 @@ void View4::foldFlap() {
     Sprite* flap = paperFlap[heartIndex];
     paper::foldOver(flap, hintHelper, kSpent, kFlapTurn, [flap] { flap->setVisible(false); });
     flapDragging = false;
-    paperHalf[heartIndex]->runAction(Sequence::create(DelayTime::create(kHalfSlideDelay),
-                                                      MoveBy::create(kHalfSlideTime, kHalfSlide), CallFunc::create([this] {
-                                                          paper::enableTool(toolButtons[kScissors]);
-                                                      })));
+    paperHalf[heartIndex]->runAction(
+        Sequence::create(DelayTime::create(kHalfSlideDelay), MoveBy::create(kHalfSlideTime, kHalfSlide),
+                         CallFunc::create([this] { paper::enableTool(toolButtons[kScissors]); })));
 }
 
 // ---- stage 3: the cut; dot 1 only starts it, dots 2 to 5 count in order ----
@@ -493,8 +581,8 @@ void View4::finishCut() {
     scissors->setOpacity(kSpent);
     scissors->stopAllActions();
     scissors->setTexture("View4_UseTool2.png");
-    scissors->runAction(Sequence::create(MoveTo::create(kScissorsLeave, kToolRestPoints[kScissors] + kToolGone),
-                                         RotateTo::create(0, 0.0f)));
+    scissors->runAction(Sequence::create(
+        MoveTo::create(kScissorsLeave, kToolRestPoints[kScissors] + kToolGone), RotateTo::create(0, 0.0f)));
     cutShape[k]->runAction(Sequence::create(DelayTime::create(kCutShapeLiveDelay), FadeTo::create(0, kLive)));
     paper::resetDots(cutDots, kLive, kUntagged);
     cutProgress->setPercentage(0);
@@ -510,7 +598,8 @@ void View4::clearCut() {
     cutShape[k]->runAction(MoveBy::create(kCutShapeAwayTime, kCutShapeAway));
     cutPaper[k]->runAction(MoveBy::create(kCutPaperAwayTime, kCutPaperAway));
     heartHalfA[k]->setVisible(true);
-    heartHalfA[k]->runAction(Sequence::create(DelayTime::create(kHalfADelay), MoveTo::create(kHalfAMove, kHalfAPlace)));
+    heartHalfA[k]->runAction(
+        Sequence::create(DelayTime::create(kHalfADelay), MoveTo::create(kHalfAMove, kHalfAPlace)));
     paper::enableTool(toolButtons[kGlue]);
 }
 
@@ -530,12 +619,15 @@ void View4::glueHalf() {
     glue->setOpacity(kSpent);
     glue->setPosition(kGlueBobStart);
     playEffect(paper::kGlueSound);
-    FiniteTimeAction* bob = Sequence::create(MoveBy::create(kGlueBobHalf, kGlueBob), MoveBy::create(kGlueBobHalf, -kGlueBob));
-    glue->runAction(Spawn::create(Repeat::create(bob, kGlueBobs),
-                                  Sequence::create(DelayTime::create(kGlueLeaveDelay),
-                                                   MoveTo::create(kGlueLeaveTime, kToolRestPoints[kGlue] + kToolGone))));
-    heartGlue->runAction(Sequence::create(DelayTime::create(kHeartGlueDelay), FadeTo::create(kHeartGlueFade, kLive),
-                                          CallFunc::create([this] { stepReward(heartGlue->getPosition()); })));
+    FiniteTimeAction* bob =
+        Sequence::create(MoveBy::create(kGlueBobHalf, kGlueBob), MoveBy::create(kGlueBobHalf, -kGlueBob));
+    glue->runAction(
+        Spawn::create(Repeat::create(bob, kGlueBobs),
+                      Sequence::create(DelayTime::create(kGlueLeaveDelay),
+                                       MoveTo::create(kGlueLeaveTime, kToolRestPoints[kGlue] + kToolGone))));
+    heartGlue->runAction(
+        Sequence::create(DelayTime::create(kHeartGlueDelay), FadeTo::create(kHeartGlueFade, kLive),
+                         CallFunc::create([this] { stepReward(heartGlue->getPosition()); })));
     glueDragging = false;
     Sprite* half = heartHalfB[k];
     half->setVisible(true);
@@ -558,7 +650,8 @@ void View4::glueMarks() {
         glueDragging = false;
         Sprite* glue = toolSprites[kGlue];
         glue->setOpacity(kSpent);
-        glue->runAction(Sequence::create(DelayTime::create(kGlueAwayDelay), MoveBy::create(kGlueAwayTime, kGlueAway)));
+        glue->runAction(
+            Sequence::create(DelayTime::create(kGlueAwayDelay), MoveBy::create(kGlueAwayTime, kGlueAway)));
         toolList->scrollToBottom(kListScrollTime, false);
         paper::enableTool(toolButtons[kBeadTool]);
         return;
@@ -611,7 +704,8 @@ void View4::hangHeart() {
     // The test square's lower-left corner is the centre of the heart.
     Rect test{box.getMidX(), box.getMidY(), kHeartTestSize.width, kHeartTestSize.height};
     Sprite* slot = heartSlots[d];
-    if (!test.intersectsRect(slot->getBoundingBox()) || heart->getOpacity() != kLive || slot->isVisible()) return;
+    if (!test.intersectsRect(slot->getBoundingBox()) || heart->getOpacity() != kLive || slot->isVisible())
+        return;
     heartDragging = false;
     heart->setOpacity(0);
     slot->setTexture(numbered("View4_HeartCut%d_4.png", heartColour[d]));
@@ -621,7 +715,8 @@ void View4::hangHeart() {
     hintHelper->hideHint();
     if (heartsHung < kHeartCount) {
         Sprite* next = heartFinal[heartsHung + 1];
-        next->runAction(Sequence::create(DelayTime::create(kHeartComeDelay), MoveTo::create(kHeartComeTime, kHeartWait),
+        next->runAction(Sequence::create(DelayTime::create(kHeartComeDelay),
+                                         MoveTo::create(kHeartComeTime, kHeartWait),
                                          CallFunc::create([this, next] {
                                              next->setOpacity(kLive);
                                              ShowHint(8);
@@ -649,8 +744,8 @@ void View4::placeBead() {
         ++beadsPlaced;
         hintHelper->hideHint();
         if (beadsPlaced < kBeadCount) {
-            beads[beadsPlaced + 1]->runAction(
-                Sequence::create(DelayTime::create(kBeadComeDelay), MoveTo::create(kBeadComeTime, kBeadWait)));
+            beads[beadsPlaced + 1]->runAction(Sequence::create(DelayTime::create(kBeadComeDelay),
+                                                               MoveTo::create(kBeadComeTime, kBeadWait)));
         } else {
             hintHelper->hideHint();
             finishLevel();
@@ -659,7 +754,9 @@ void View4::placeBead() {
     }
 }
 
-void View4::takePhoto() { PhotoClick({cutProbe}); }
+void View4::takePhoto() {
+    PhotoClick({cutProbe});
+}
 
 // ---- hints ----
 
@@ -676,10 +773,12 @@ void View4::ShowHint(int n) {
             }
     };
     switch (n) {
-    case 1: hint->showHandHint(kFoldHintFrom, kFoldHintTo, HintHelper::DOWN, kForever, 0.2f); break;
+    case 1:
+        hint->showHandHint(kFoldHintFrom, kFoldHintTo, HintHelper::DOWN, kForever, 0.2f);
+        break;
     case 2:
-        hint->showHandHint(toolSprites[kScissors]->getPosition(), cutDots[1]->getPosition(), HintHelper::DOWN, kForever,
-                           0.2f);
+        hint->showHandHint(toolSprites[kScissors]->getPosition(), cutDots[1]->getPosition(), HintHelper::DOWN,
+                           kForever, 0.2f);
         break;
     case 3:
         hint->hideHint();
@@ -687,26 +786,36 @@ void View4::ShowHint(int n) {
             hint->showHandHint(cutDots[cutHintIndex]->getPosition(), cutDots[cutHintIndex + 1]->getPosition(),
                                HintHelper::DOWN_RIGHT, kForever, 0.5f);
         break;
-    case 4: hint->showHandTapHint(kClearHint, HintHelper::DOWN, kForever, 0.5f); break;
+    case 4:
+        hint->showHandTapHint(kClearHint, HintHelper::DOWN, kForever, 0.5f);
+        break;
     case 5:
-        hint->showHandHint(toolSprites[kGlue]->getPosition(), heartGlue->getPosition(), HintHelper::DOWN, kForever,
-                           0.2f);
+        hint->showHandHint(toolSprites[kGlue]->getPosition(), heartGlue->getPosition(), HintHelper::DOWN,
+                           kForever, 0.2f);
         break;
     case 6:
-        hint->showHandHint(heartHalfB[heartIndex]->getPosition(), heartGlue->getPosition(), HintHelper::DOWN, kForever,
-                           0.2f);
+        hint->showHandHint(heartHalfB[heartIndex]->getPosition(), heartGlue->getPosition(), HintHelper::DOWN,
+                           kForever, 0.2f);
         break;
-    case 7: hint->showHandTapHint(kOpenHint, HintHelper::DOWN, kForever, 0.5f); break;
+    case 7:
+        hint->showHandTapHint(kOpenHint, HintHelper::DOWN, kForever, 0.5f);
+        break;
     case 8:
         for (int j = 1; j <= kHeartCount; ++j)
             if (!heartSlots[j]->isVisible()) {
                 hint->hideHint();
-                hint->showHandHint(kHangHintFrom, heartSlots[j]->getPosition(), HintHelper::DOWN, kForever, 0.2f);
+                hint->showHandHint(kHangHintFrom, heartSlots[j]->getPosition(), HintHelper::DOWN, kForever,
+                                   0.2f);
                 break;
             }
         break;
-    case 9: tapFirst(beadGlue, [](Sprite* mark) { return mark->getOpacity() != kLive; }); break;
-    case 10: tapFirst(beadSlots, [](Sprite* slot) { return slot->getOpacity() == 0; }); break;
-    default: break;
+    case 9:
+        tapFirst(beadGlue, [](Sprite* mark) { return mark->getOpacity() != kLive; });
+        break;
+    case 10:
+        tapFirst(beadSlots, [](Sprite* slot) { return slot->getOpacity() == 0; });
+        break;
+    default:
+        break;
     }
 }

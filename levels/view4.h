@@ -9,7 +9,7 @@
 #include <array>
 
 class View4 : public LevelBase {
-public:
+  public:
     static engine::Scene* createScene();
     static View4* create();
     bool init() override;
@@ -56,7 +56,7 @@ public:
     std::array<engine::Sprite*, kBeadCount + 1> beads{};
     std::array<engine::Sprite*, kBeadCount + 1> beadGlue{};
 
-    int heartIndex = 1;                          // heart being made, 1..3
+    int heartIndex = 1;                             // heart being made, 1..3
     std::array<int, kHeartCount + 1> heartColour{}; // colour 1..3 chosen for each heart
     bool flapDragging = false;
     bool cutting = false;
@@ -64,9 +64,9 @@ public:
     bool halfDragging = false;
     bool heartDragging = false;
     bool beadDragging = false;
-    float flapStartX = 0;   // x of the press on the flap
-    int dotsCut = 0;        // dots passed after the first, 0..4
-    int cutHintIndex = 1;   // the cutting hint runs from this dot to the next
+    float flapStartX = 0; // x of the press on the flap
+    int dotsCut = 0;      // dots passed after the first, 0..4
+    int cutHintIndex = 1; // the cutting hint runs from this dot to the next
     int draggedHeart = 1;
     int heartsHung = 0;
     bool allHeartsHung = false;
@@ -75,12 +75,12 @@ public:
     int beadsPlaced = 0;
     engine::Vec2 touchPointInPanel; // last touch-began position in colourPanel's space
 
-protected:
+  protected:
     bool touchBegan(engine::Touch* touch) override;
     void touchMoved(engine::Touch* touch) override;
     void touchEnded(engine::Touch* touch) override;
 
-private:
+  private:
     void buildToolPanel();
     void buildNodes();
     void useTool(int n);

@@ -58,18 +58,18 @@ constexpr Vec2 kSnipPoints[11] = {{},         {618, 192}, {641, 239}, {656, 248}
                                   {714, 280}, {743, 278}, {768, 284}, {796, 277}, {810, 293}};
 
 // ---- gestures ----
-constexpr float kFoldSwipe = 8;       // points past which a swipe folds
-constexpr float kTagDelay = 1.0f;     // a fold's tag (the next fold's key) comes this late
+constexpr float kFoldSwipe = 8;   // points past which a swipe folds
+constexpr float kTagDelay = 1.0f; // a fold's tag (the next fold's key) comes this late
 constexpr float kBlinkGap = 0.2f, kBlinkTime = 2.0f;
 constexpr unsigned kBlinks = 2;
 constexpr Vec2 kSnipHop{-80, 100};
 constexpr float kSnipHopTime = 1.0f;
 constexpr float kCutPictureDelay = 1.0f;
-constexpr float kSnipPause = 2.0f;    // all input off after a snip
+constexpr float kSnipPause = 2.0f; // all input off after a snip
 constexpr float kScissorsBackDelay = 1.5f, kScissorsBackTime = 0.6f;
 constexpr Vec2 kOutOfView{1200, 0};
 constexpr int kFirstCutPicture = 10, kLastCutPicture = 19;
-constexpr float kBlankTime = 0.2f;    // between the tap and the half-open picture
+constexpr float kBlankTime = 0.2f; // between the tap and the half-open picture
 constexpr float kSlideDelay = 1.0f, kSlideTime = 0.6f;
 constexpr float kReturnDelay = 1.5f, kReturnTime = 0.7f;
 constexpr Vec2 kGlueOffset{-20, -50}, kGlueProbeOffset{-150, 60};
@@ -83,20 +83,22 @@ constexpr float kGlueShowDelay = 0.3f, kGlueShowTime = 1.0f;
 constexpr float kDropTest = 70; // the square from the centre of a carried frame's box
 
 // State opacities and tags of this level.
-constexpr int kLive = 255;      // a live box, tool, dot; a sheet before its first fold
-constexpr int kSpent = 254;     // a touched box; a passed dot; a used glue; fold 1 done
+constexpr int kLive = 255;  // a live box, tool, dot; a sheet before its first fold
+constexpr int kSpent = 254; // a touched box; a passed dot; a used glue; fold 1 done
 constexpr int kFolded2 = 254, kFolded3 = 253, kFolded4 = 252; // the frame after folds 2, 3, 4
 constexpr int kHalfOpen = 251, kOpen = 250, kLaid = 249;
 constexpr int kUntagged = -1;
 constexpr int kTagFold1 = 1, kTagFold2 = 2, kTagFold3 = 3;
-constexpr int kTagGlued = 5;    // frame 2 once the first glue brought it
+constexpr int kTagGlued = 5; // frame 2 once the first glue brought it
 
 constexpr float kHintDelay = 0.2f;
 constexpr int kForever = -1;
 constexpr int kHintZ = 50;
 const Vec2 kOpenTap{638, 274};
 
-bool inFlight(Node* node) { return node->getNumberOfRunningActions() > 0; }
+bool inFlight(Node* node) {
+    return node->getNumberOfRunningActions() > 0;
+}
 
 void blinkForever(Node* line) {
     line->setVisible(true);
@@ -115,9 +117,13 @@ void after(Node* node, float seconds, std::function<void()> then) {
 }
 } // namespace
 
-Scene* View5::createScene() { return sceneOf<View5>(); }
+Scene* View5::createScene() {
+    return sceneOf<View5>();
+}
 
-View5* View5::create() { return createLayer<View5>(); }
+View5* View5::create() {
+    return createLayer<View5>();
+}
 
 bool View5::init() {
     frameIndex = 1;
@@ -135,11 +141,12 @@ bool View5::init() {
 }
 
 void View5::buildTools() {
-    paper::addPanelBoxes(toolPanel, {.positions = kBoxPositions, .icons = kIconPictures, .waitingOpacity = kSpent, .z = 1},
-                         toolBoxes, toolIcons);
+    paper::addPanelBoxes(
+        toolPanel, {.positions = kBoxPositions, .icons = kIconPictures, .waitingOpacity = kSpent, .z = 1},
+        toolBoxes, toolIcons);
     for (int n = 1; n <= kToolCount; ++n)
-        toolSprites[n] = paper::addSprite(
-            this, {kToolPictures[n], "toolSprites", n, kToolRestPoints[n] + kToolWaiting, kToolZ, kCentre, false});
+        toolSprites[n] = paper::addSprite(this, {kToolPictures[n], "toolSprites", n,
+                                                 kToolRestPoints[n] + kToolWaiting, kToolZ, kCentre, false});
     makeLive(kPaper);
     toolSprites[kScissors]->setFlippedX(true);
     toolSprites[kScissors]->setRotation(kScissorsTurn);
@@ -152,12 +159,15 @@ void View5::buildNodes() {
     cutProbe = paper::addSprite(this, kProbeNode);
     cutProbe->setScale(kProbeScale);
     for (int j = 1; j <= kDotCount; ++j)
-        cutDots[j] = paper::addSprite(this, {"View1_Dot.png", "cutDots", j, kCutDots[j], kDotZ, kCentre, false, kSpent});
+        cutDots[j] = paper::addSprite(
+            this, {"View1_Dot.png", "cutDots", j, kCutDots[j], kDotZ, kCentre, false, kSpent});
     cutDots[1]->setOpacity(kLive);
     paperGlue = paper::addSprite(this, kGlueNode);
 }
 
-void View5::makeLive(int n) { paper::makeBoxLive(toolBoxes[n], toolIcons[n], kLive); }
+void View5::makeLive(int n) {
+    paper::makeBoxLive(toolBoxes[n], toolIcons[n], kLive);
+}
 
 void View5::setFramePicture(int k, int stage) {
     char picture[40];
@@ -171,14 +181,16 @@ void View5::pauseInput(float seconds) {
 }
 
 void View5::SisorAnim() {
-    runScissors(toolSprites[kScissors], {"View1_UseTool2.png", "View1_UseTool2_1.png", "View1_UseTool2.png"}, 0.1f, 3);
+    runScissors(toolSprites[kScissors], {"View1_UseTool2.png", "View1_UseTool2_1.png", "View1_UseTool2.png"},
+                0.1f, 3);
     playEffect("Scissors.mp3");
 }
 
 // ---- touches ----
 
 bool View5::touchBegan(Touch* touch) {
-    touchPointInPanel = toolPanel->convertToNodeSpace(Director::getInstance()->convertToGL(touch->getLocationInView()));
+    touchPointInPanel =
+        toolPanel->convertToNodeSpace(Director::getInstance()->convertToGL(touch->getLocationInView()));
     for (int n = 1; n <= kToolCount; ++n)
         if (paper::boxTouched(toolBoxes[n], touchPointInPanel, kLive)) pickTool(n);
     pressStep();
@@ -198,13 +210,16 @@ void View5::pickTool(int n) {
         blinkForever(foldLines[1]);
         break;
     case kScissors:
-        paper::flyIn(toolSprites[kScissors], kToolRestPoints[kScissors], kFlyDelay, kFlyTime, [this] { ShowHint(5); });
+        paper::flyIn(toolSprites[kScissors], kToolRestPoints[kScissors], kFlyDelay, kFlyTime,
+                     [this] { ShowHint(5); });
         break;
     case kGlue:
         toolSprites[kGlue]->setOpacity(kLive);
-        paper::flyIn(toolSprites[kGlue], kToolRestPoints[kGlue], kFlyDelay, kFlyTime, [this] { ShowHint(8); });
+        paper::flyIn(toolSprites[kGlue], kToolRestPoints[kGlue], kFlyDelay, kFlyTime,
+                     [this] { ShowHint(8); });
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -242,12 +257,13 @@ bool View5::pressStep() {
         hintHelper->hideHint();
         TapSound();
         glueDragging = true;
-    } else if (frameBacks[2]->isVisible() && glueApplied && hits(frames[2], touchPoint, kOpen) && !inFlight(frames[2])) {
+    } else if (frameBacks[2]->isVisible() && glueApplied && hits(frames[2], touchPoint, kOpen) &&
+               !inFlight(frames[2])) {
         hintHelper->hideHint();
         TapSound();
         frame2Dragging = true;
-    } else if (frameBacks[3]->isVisible() && frames[2]->getTag() == kTagGlued && hits(frames[3], touchPoint, kOpen) &&
-               !inFlight(frames[3])) {
+    } else if (frameBacks[3]->isVisible() && frames[2]->getTag() == kTagGlued &&
+               hits(frames[3], touchPoint, kOpen) && !inFlight(frames[3])) {
         hintHelper->hideHint();
         TapSound();
         frame3Dragging = true;
@@ -399,15 +415,16 @@ void View5::snip(int j) {
     }
     // The tenth snip: one sequence, so nothing counts on past the last picture or lights an
     // eleventh dot; the scissors leave and the frame can be opened.
-    scissors->runAction(Sequence::create(DelayTime::create(kScissorsBackDelay),
-                                         MoveTo::create(kScissorsBackTime, kToolRestPoints[kScissors] + kOutOfView),
-                                         CallFunc::create([this, k] {
-                                             readyToOpen = true;
-                                             cutPicture = kFirstCutPicture;
-                                             cutDots[1]->setOpacity(kLive);
-                                             ShowHint(6);
-                                             stepReward(frameBacks[k]->getPosition());
-                                         })));
+    scissors->runAction(
+        Sequence::create(DelayTime::create(kScissorsBackDelay),
+                         MoveTo::create(kScissorsBackTime, kToolRestPoints[kScissors] + kOutOfView),
+                         CallFunc::create([this, k] {
+                             readyToOpen = true;
+                             cutPicture = kFirstCutPicture;
+                             cutDots[1]->setOpacity(kLive);
+                             ShowHint(6);
+                             stepReward(frameBacks[k]->getPosition());
+                         })));
 }
 
 // ---- opening ----
@@ -429,7 +446,8 @@ void View5::openSecond() {
     TapSound();
     frames[k]->setOpacity(kOpen);
     setFramePicture(k, 22);
-    frames[k]->runAction(Sequence::create(DelayTime::create(kSlideDelay), MoveBy::create(kSlideTime, kOutOfView)));
+    frames[k]->runAction(
+        Sequence::create(DelayTime::create(kSlideDelay), MoveBy::create(kSlideTime, kOutOfView)));
     readyToOpen = false;
     stepReward(frameBacks[k]->getPosition());
     if (frameIndex < kFrameCount) {
@@ -439,7 +457,8 @@ void View5::openSecond() {
         return;
     }
     makeLive(kGlue);
-    frames[1]->runAction(Sequence::create(DelayTime::create(kReturnDelay), MoveTo::create(kReturnTime, kFramePlace)));
+    frames[1]->runAction(
+        Sequence::create(DelayTime::create(kReturnDelay), MoveTo::create(kReturnTime, kFramePlace)));
 }
 
 // ---- glue and laying the frames on it ----
@@ -448,13 +467,17 @@ void View5::spreadGlue() {
     Sprite* glue = toolSprites[kGlue];
     glue->setPosition(touchPoint + kGlueOffset);
     cutProbe->setPosition(touchPoint + kGlueProbeOffset);
-    if (paperGlue->getOpacity() != 0 || !cutProbe->getBoundingBox().intersectsRect(paperGlue->getBoundingBox())) return;
+    if (paperGlue->getOpacity() != 0 ||
+        !cutProbe->getBoundingBox().intersectsRect(paperGlue->getBoundingBox()))
+        return;
     glue->setOpacity(kSpent);
     glue->setPosition(kGlueAt);
     glue->runAction(Repeat::create(
-        Sequence::create(MoveTo::create(kRockTime, kGlueRocked), MoveTo::create(kRockTime, kGlueAt)), kRocks));
+        Sequence::create(MoveTo::create(kRockTime, kGlueRocked), MoveTo::create(kRockTime, kGlueAt)),
+        kRocks));
     glueDragging = false;
-    glue->runAction(Sequence::create(DelayTime::create(kGlueAwayDelay), MoveTo::create(kGlueAwayTime, kGlueAway)));
+    glue->runAction(
+        Sequence::create(DelayTime::create(kGlueAwayDelay), MoveTo::create(kGlueAwayTime, kGlueAway)));
     glueApplied = true;
     int next = 3, hint = 10;
     if (frames[2]->getTag() == kTagFold3) {
@@ -465,7 +488,8 @@ void View5::spreadGlue() {
     frames[next]->runAction(Sequence::create(DelayTime::create(kFrameComesDelay),
                                              MoveTo::create(kFrameComesTime, kFrameWaiting),
                                              CallFunc::create([this, hint] { ShowHint(hint); })));
-    paperGlue->runAction(Sequence::create(DelayTime::create(kGlueShowDelay), FadeTo::create(kGlueShowTime, kLive)));
+    paperGlue->runAction(
+        Sequence::create(DelayTime::create(kGlueShowDelay), FadeTo::create(kGlueShowTime, kLive)));
     stepReward(frameBacks[frameIndex]->getPosition());
 }
 
@@ -488,19 +512,31 @@ void View5::layFrame(int i) {
     finishLevel();
 }
 
-void View5::takePhoto() { PhotoClick({cutProbe, frameBacks[1], frameBacks[2], frameBacks[3]}); }
+void View5::takePhoto() {
+    PhotoClick({cutProbe, frameBacks[1], frameBacks[2], frameBacks[3]});
+}
 
 // ---- hints ----
 
 void View5::ShowHint(int n) {
     HintHelper* hint = hintHelper;
     if (!hint) return;
-    auto slide = [hint](Vec2 from, Vec2 to) { hint->showHandHint(from, to, HintHelper::DOWN, kForever, kHintDelay); };
+    auto slide = [hint](Vec2 from, Vec2 to) {
+        hint->showHandHint(from, to, HintHelper::DOWN, kForever, kHintDelay);
+    };
     switch (n) {
-    case 1: slide({868, 63}, {679, 265}); break;
-    case 2: slide({417, 153}, {528, 367}); break;
-    case 3: slide({823, 367}, {650, 360}); break;
-    case 4: slide({483, 429}, {504, 178}); break;
+    case 1:
+        slide({868, 63}, {679, 265});
+        break;
+    case 2:
+        slide({417, 153}, {528, 367});
+        break;
+    case 3:
+        slide({823, 367}, {650, 360});
+        break;
+    case 4:
+        slide({483, 429}, {504, 178});
+        break;
     case 5:
         if (int j = paper::firstLiveDot(cutDots, kLive)) {
             hint->hideHint();
@@ -508,10 +544,19 @@ void View5::ShowHint(int n) {
         }
         break;
     case 6:
-    case 7: hint->showHandTapHint(kOpenTap, HintHelper::DOWN, kForever, kHintDelay); break;
-    case 8: slide(toolSprites[kGlue]->getPosition(), paperGlue->getPosition()); break;
-    case 9: slide(frames[2]->getPosition(), paperGlue->getPosition()); break;
-    case 10: slide(frames[3]->getPosition(), paperGlue->getPosition()); break;
-    default: break;
+    case 7:
+        hint->showHandTapHint(kOpenTap, HintHelper::DOWN, kForever, kHintDelay);
+        break;
+    case 8:
+        slide(toolSprites[kGlue]->getPosition(), paperGlue->getPosition());
+        break;
+    case 9:
+        slide(frames[2]->getPosition(), paperGlue->getPosition());
+        break;
+    case 10:
+        slide(frames[3]->getPosition(), paperGlue->getPosition());
+        break;
+    default:
+        break;
     }
 }

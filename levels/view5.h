@@ -9,7 +9,7 @@
 #include <array>
 
 class View5 : public LevelBase {
-public:
+  public:
     static engine::Scene* createScene();
     static View5* create();
     bool init() override;
@@ -40,10 +40,10 @@ public:
     std::array<engine::Sprite*, kDotCount + 1> cutDots{};
     engine::Sprite* paperGlue = nullptr;
 
-    int frameIndex = 1;        // the frame being made, 1..3
-    int cutPicture = 10;       // the number of the next cut picture, 10..19
-    bool readyToOpen = false;  // the ten snips are done
-    bool glueApplied = false;  // glue was put on a frame at least once
+    int frameIndex = 1;       // the frame being made, 1..3
+    int cutPicture = 10;      // the number of the next cut picture, 10..19
+    bool readyToOpen = false; // the ten snips are done
+    bool glueApplied = false; // glue was put on a frame at least once
     bool fold1Dragging = false;
     bool fold2Dragging = false;
     bool fold3Dragging = false;
@@ -56,12 +56,12 @@ public:
     float dragStartY = 0;
     engine::Vec2 touchPointInPanel;
 
-protected:
+  protected:
     bool touchBegan(engine::Touch* touch) override;
     void touchMoved(engine::Touch* touch) override;
     void touchEnded(engine::Touch* touch) override;
 
-private:
+  private:
     void buildTools();
     void buildNodes();
     void makeLive(int n);

@@ -43,7 +43,7 @@ constexpr NodeDef kNodes[] = {
 };
 
 // ---- folds ----
-constexpr float kFoldThreshold = 5; // points the finger must pass in the fold's direction
+constexpr float kFoldThreshold = 5;                  // points the finger must pass in the fold's direction
 constexpr paper::Turn kFlapTurn{1.0f, 1.0f, 180, 0}; // after 1 s the flap turns up in 1 s
 constexpr float kTopSettleDelay = 1.3f, kTopSettleTime = 0.2f;
 constexpr Vec2 kTopSettle{0, -50}; // the folded top moves down onto the table's middle
@@ -71,9 +71,9 @@ constexpr int kRightFolded = 253;
 constexpr int kTapped = 252;
 constexpr int kDownFolded = 251;
 constexpr int kFinished = 250;
-constexpr int kBoxMade = 253;    // piece 3 after the final tap
-constexpr int kUnfolded = -1;    // tag of a flap and a top before the fold up
-constexpr int kFoldedUp = 1;     // tag once the flap has been swiped (flap) or has settled (top)
+constexpr int kBoxMade = 253; // piece 3 after the final tap
+constexpr int kUnfolded = -1; // tag of a flap and a top before the fold up
+constexpr int kFoldedUp = 1;  // tag once the flap has been swiped (flap) or has settled (top)
 
 constexpr float kHintDelay = 0.2f;
 constexpr int kForever = -1;
@@ -84,9 +84,13 @@ std::string stagePicture(int sheet, int stage) {
 }
 } // namespace
 
-Scene* View6::createScene() { return sceneOf<View6>(); }
+Scene* View6::createScene() {
+    return sceneOf<View6>();
+}
 
-View6* View6::create() { return createLayer<View6>(); }
+View6* View6::create() {
+    return createLayer<View6>();
+}
 
 bool View6::init() {
     sheetIndex = 1;
@@ -94,7 +98,8 @@ bool View6::init() {
     if (!openSetUp(kHintZ, "View3_Panel.png")) return false;
     setName("View6");
     buildPanel();
-    for (int i = 1; i <= kSheetCount; ++i) finalPoints[i] = kFinalPoints[i];
+    for (int i = 1; i <= kSheetCount; ++i)
+        finalPoints[i] = kFinalPoints[i];
     buildNodes();
     closeSetUp();
     return true;
@@ -103,10 +108,12 @@ bool View6::init() {
 void View6::buildPanel() {
     toolPanel->setPosition(kPanelPosition);
     for (int n = 1; n <= kSheetCount; ++n) {
-        toolBoxes[n] = paper::addSprite(toolPanel, {"View1_MainPanelBox.png", "toolBoxes", n, kBoxPositions[n], kBoxZ});
+        toolBoxes[n] =
+            paper::addSprite(toolPanel, {"View1_MainPanelBox.png", "toolBoxes", n, kBoxPositions[n], kBoxZ});
         Size box = toolBoxes[n]->getContentSize();
         std::string icon = paper::numbered("View6_PTool%d.png", n);
-        toolIcons[n] = paper::addSprite(toolBoxes[n], {icon.c_str(), "toolIcons", n, {box.width / 2, box.height / 2}, 1});
+        toolIcons[n] = paper::addSprite(toolBoxes[n],
+                                        {icon.c_str(), "toolIcons", n, {box.width / 2, box.height / 2}, 1});
         toolBoxes[n]->setOpacity(kSpent);
     }
     paper::makeBoxLive(toolBoxes[1], toolIcons[1], kLive);
@@ -129,7 +136,8 @@ void View6::buildNodes() {
 // ---- touches ----
 
 bool View6::touchBegan(Touch* touch) {
-    touchPointInPanel = toolPanel->convertToNodeSpace(Director::getInstance()->convertToGL(touch->getLocationInView()));
+    touchPointInPanel =
+        toolPanel->convertToNodeSpace(Director::getInstance()->convertToGL(touch->getLocationInView()));
     for (int n = 1; n <= kSheetCount; ++n)
         if (hits(toolBoxes[n], touchPointInPanel, kLive)) takePaper(n);
     if (hits(sheets[sheetIndex], touchPoint, kLive)) {
@@ -246,8 +254,8 @@ void View6::foldBottomUp() {
 
 void View6::afterFlapTurned() {
     Sprite* top = sheetTops[sheetIndex];
-    top->runAction(Sequence::create(DelayTime::create(kTopSettleDelay), MoveBy::create(kTopSettleTime, kTopSettle),
-                                    CallFunc::create([this, top] {
+    top->runAction(Sequence::create(DelayTime::create(kTopSettleDelay),
+                                    MoveBy::create(kTopSettleTime, kTopSettle), CallFunc::create([this, top] {
                                         ShowHint(3);
                                         top->setTag(kFoldedUp);
                                     })));
@@ -347,7 +355,8 @@ void View6::carryPiece3() {
     stepReward(piece->getPosition());
     piece3Dragging = false;
     piece->setOpacity(kSpent);
-    for (int i = 1; i <= kSheetCount; ++i) finalPieces[i]->setLocalZOrder(kSheetCount + 1 - i);
+    for (int i = 1; i <= kSheetCount; ++i)
+        finalPieces[i]->setLocalZOrder(kSheetCount + 1 - i);
     ShowHint(10);
 }
 
@@ -370,10 +379,12 @@ void View6::makeBox() {
     hintHelper->hideHint();
     finalPieces[3]->setOpacity(kBoxMade);
     TapSound();
-    for (int i = 1; i <= kSheetCount; ++i) finalPieces[i]->setVisible(false);
+    for (int i = 1; i <= kSheetCount; ++i)
+        finalPieces[i]->setVisible(false);
     paperBox->setVisible(true);
     Animation* frames = Animation::createWithFiles(
-        {"View6_BoxAnim1.png", "View6_BoxAnim2.png", "View6_BoxAnim3.png", "View6_PaperBox.png"}, kBoxFrameTime);
+        {"View6_BoxAnim1.png", "View6_BoxAnim2.png", "View6_BoxAnim3.png", "View6_PaperBox.png"},
+        kBoxFrameTime);
     if (frames) paperBox->runAction(Animate::create(frames));
     pin->runAction(Sequence::create(DelayTime::create(kPinDelay), MoveTo::create(kPinDrop, kPinLanded),
                                     CallFunc::create([this] { completeBox(); })));
@@ -393,16 +404,37 @@ void View6::ShowHint(int n) {
     if (!hint) return;
     constexpr auto down = HintHelper::DOWN;
     switch (n) {
-    case 1: hint->showHandTapHint(sheets[sheetIndex]->getPosition(), down, kForever, kHintDelay); break;
-    case 2: hint->showHandHint({638, 51}, {638, 349}, down, kForever, kHintDelay); break;
-    case 3: hint->showHandHint({861, 245}, {635, 398}, down, kForever, kHintDelay); break;
-    case 4: hint->showHandHint({425, 142}, {625, 265}, down, kForever, kHintDelay); break;
-    case 5: hint->showHandTapHint({640, 260}, down, kForever, kHintDelay); break;
-    case 6: hint->showHandHint({643, 376}, {643, 291}, down, kForever, kHintDelay); break;
-    case 7: hint->showHandTapHint({639, 213}, down, kForever, kHintDelay); break;
-    case 8: hint->showHandHint({993, 230}, {508, 447}, down, kForever, kHintDelay); break;
-    case 9: hint->showHandHint({993, 230}, {697, 468}, down, kForever, kHintDelay); break;
-    case 10: hint->showHandTapHint({615, 437}, down, kForever, kHintDelay); break;
-    default: break;
+    case 1:
+        hint->showHandTapHint(sheets[sheetIndex]->getPosition(), down, kForever, kHintDelay);
+        break;
+    case 2:
+        hint->showHandHint({638, 51}, {638, 349}, down, kForever, kHintDelay);
+        break;
+    case 3:
+        hint->showHandHint({861, 245}, {635, 398}, down, kForever, kHintDelay);
+        break;
+    case 4:
+        hint->showHandHint({425, 142}, {625, 265}, down, kForever, kHintDelay);
+        break;
+    case 5:
+        hint->showHandTapHint({640, 260}, down, kForever, kHintDelay);
+        break;
+    case 6:
+        hint->showHandHint({643, 376}, {643, 291}, down, kForever, kHintDelay);
+        break;
+    case 7:
+        hint->showHandTapHint({639, 213}, down, kForever, kHintDelay);
+        break;
+    case 8:
+        hint->showHandHint({993, 230}, {508, 447}, down, kForever, kHintDelay);
+        break;
+    case 9:
+        hint->showHandHint({993, 230}, {697, 468}, down, kForever, kHintDelay);
+        break;
+    case 10:
+        hint->showHandTapHint({615, 437}, down, kForever, kHintDelay);
+        break;
+    default:
+        break;
     }
 }

@@ -10,7 +10,7 @@
 #include <array>
 
 class View6 : public LevelBase {
-public:
+  public:
     static engine::Scene* createScene();
     static View6* create();
     bool init() override;
@@ -46,12 +46,12 @@ public:
     float dragStartY = 0;
     engine::Vec2 touchPointInPanel;
 
-protected:
+  protected:
     bool touchBegan(engine::Touch* touch) override;
     void touchMoved(engine::Touch* touch) override;
     void touchEnded(engine::Touch* touch) override;
 
-private:
+  private:
     void buildPanel();
     void buildNodes();
 

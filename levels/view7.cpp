@@ -19,8 +19,8 @@ constexpr Vec2 kToolRestPoints[4] = {{}, {1022, 309}, {1002, 309}, {1002, 309}};
 constexpr Vec2 kToolWaiting{800, 0}; // tools wait this far right of their rest point
 constexpr int kToolZ = 10;
 constexpr int kPaper = 1, kGlue = 2, kScissors = 3;
-constexpr float kGlueTurn = 50;      // the bottle leans towards the line; -50 mirrored for the bottom one
-constexpr float kScissorsTurn = 10;  // -10 and mirrored after the first cut
+constexpr float kGlueTurn = 50;     // the bottle leans towards the line; -50 mirrored for the bottom one
+constexpr float kScissorsTurn = 10; // -10 and mirrored after the first cut
 constexpr float kFlyTime = 0.8f;
 constexpr float kLineEndMove = 0.2f; // the glue leaves the finished line
 constexpr Vec2 kGlueLeaves{1400, 0};
@@ -34,33 +34,40 @@ constexpr int kCornerZ = 5;
 constexpr float kProbeScale = 1.5f;
 constexpr int kReady = 255;
 constexpr int kSpent = 254; // a used box, a passed checkpoint, a cut dot, a turned sheet
-constexpr NodeDef kPaperLeft{"View7_PaperL.png", "paperLeft", -1, {430, 276}, kNodeZ, {0.5f, 0.5f}, false, kSpent};
-constexpr NodeDef kPaperRight{"View7_PaperR.png", "paperRight", -1, {640, 276}, kNodeZ, {0, 0.5f}, false, kSpent};
+constexpr NodeDef kPaperLeft{"View7_PaperL.png", "paperLeft", -1,    {430, 276}, kNodeZ,
+                             {0.5f, 0.5f},       false,       kSpent};
+constexpr NodeDef kPaperRight{"View7_PaperR.png", "paperRight", -1,    {640, 276}, kNodeZ,
+                              {0, 0.5f},          false,        kSpent};
 constexpr NodeDef kTopGlue{"View7_Glue.png", "topGlue", -1, {691, 502}, kNodeZ, {0.5f, 0.5f}, false};
 constexpr NodeDef kBottomGlue{"View7_Glue.png", "bottomGlue", -1, {691, 52}, kNodeZ, {0.5f, 0.5f}, false};
 constexpr NodeDef kCutProbe{"View1_Dot.png", "cutProbe", -1, {609, 266}, kProbeZ, {0.5f, 0.5f}, false};
-constexpr NodeDef kPocketLower{"View7_CutPaper1.png", "pocketLower", -1, {638, 223}, kNodeZ, {0.5f, 0.5f}, false};
-constexpr NodeDef kPocketFlap{"View7_CutPaper2.png", "pocketFlap", -1, {640, 409}, kNodeZ, {0.5f, 0}, false, kSpent};
+constexpr NodeDef kPocketLower{"View7_CutPaper1.png", "pocketLower", -1, {638, 223}, kNodeZ,
+                               {0.5f, 0.5f},          false};
+constexpr NodeDef kPocketFlap{
+    "View7_CutPaper2.png", "pocketFlap", -1, {640, 409}, kNodeZ, {0.5f, 0}, false, kSpent};
 constexpr NodeDef kFlapGlue{"View7_Glue2.png", "flapGlue", -1, {643, 468}, kNodeZ, {0.5f, 0.5f}, false};
 constexpr NodeDef kCornerPieces[2] = {
     {"View7_CutSissor1.png", "cornerPieces", 1, {429, 462}, kCornerZ, {0.5f, 0.5f}, false},
     {"View7_CutSissor2.png", "cornerPieces", 2, {844, 462}, kCornerZ, {0.5f, 0.5f}, false}};
-constexpr NodeDef kCutDots[2] = {{"View1_Dot.png", "cutDots", 1, {391, 411}, kCutDotZ},
-                                 {"View1_Dot.png", "cutDots", 2, {886, 414}, kCutDotZ, {0.5f, 0.5f}, true, kSpent}};
+constexpr NodeDef kCutDots[2] = {
+    {"View1_Dot.png", "cutDots", 1, {391, 411}, kCutDotZ},
+    {"View1_Dot.png", "cutDots", 2, {886, 414}, kCutDotZ, {0.5f, 0.5f}, true, kSpent}};
 constexpr Vec2 kSnipStarts[3] = {{}, {335, 348}, {955, 331}};
 constexpr int kCanvasZ = 3; // added last: above every z-3 node made before it
 
 // ---- the three glue lines ----
-constexpr Vec2 kTopGlueDots[21] = {{},         {343, 502}, {373, 495}, {405, 503}, {442, 501}, {474, 500}, {508, 509},
-                                   {544, 503}, {581, 505}, {620, 512}, {660, 501}, {698, 509}, {735, 501}, {768, 504},
-                                   {803, 510}, {836, 501}, {870, 513}, {905, 502}, {947, 514}, {982, 502}, {1028, 509}};
-constexpr Vec2 kBottomGlueDots[21] = {{},         {344, 52},  {378, 45},  {411, 60},  {442, 54},  {479, 53},
-                                      {517, 60},  {552, 50},  {586, 58},  {625, 62},  {657, 49},  {695, 60},
-                                      {740, 49},  {780, 58},  {827, 50},  {862, 60},  {906, 52},  {941, 64},
-                                      {979, 53},  {1010, 58}, {1042, 57}};
-constexpr Vec2 kFlapGlueDots[21] = {{},         {450, 470}, {467, 465}, {482, 462}, {504, 469}, {526, 474}, {547, 472},
-                                    {565, 465}, {584, 464}, {603, 468}, {625, 473}, {646, 473}, {662, 465}, {682, 464},
-                                    {702, 468}, {721, 473}, {741, 468}, {761, 461}, {785, 465}, {810, 473}, {830, 468}};
+constexpr Vec2 kTopGlueDots[21] = {{},         {343, 502}, {373, 495}, {405, 503}, {442, 501}, {474, 500},
+                                   {508, 509}, {544, 503}, {581, 505}, {620, 512}, {660, 501}, {698, 509},
+                                   {735, 501}, {768, 504}, {803, 510}, {836, 501}, {870, 513}, {905, 502},
+                                   {947, 514}, {982, 502}, {1028, 509}};
+constexpr Vec2 kBottomGlueDots[21] = {{},        {344, 52},  {378, 45}, {411, 60}, {442, 54}, {479, 53},
+                                      {517, 60}, {552, 50},  {586, 58}, {625, 62}, {657, 49}, {695, 60},
+                                      {740, 49}, {780, 58},  {827, 50}, {862, 60}, {906, 52}, {941, 64},
+                                      {979, 53}, {1010, 58}, {1042, 57}};
+constexpr Vec2 kFlapGlueDots[21] = {{},         {450, 470}, {467, 465}, {482, 462}, {504, 469}, {526, 474},
+                                    {547, 472}, {565, 465}, {584, 464}, {603, 468}, {625, 473}, {646, 473},
+                                    {662, 465}, {682, 464}, {702, 468}, {721, 473}, {741, 468}, {761, 461},
+                                    {785, 465}, {810, 473}, {830, 468}};
 constexpr Vec2 kCheckpointStart{579, 271};
 constexpr int kCheckpointsToFinish = 18; // 18 of the 20 end a line
 // From the finger: the glue bottle, the probe at its tip and the stamp of the brush. The
@@ -97,7 +104,7 @@ const Vec2 kOutOfSight{50000, 50000};
 // ---- hints: direction 0, repeat -1, delay 0.2 s ----
 struct HintDef {
     Vec2 from, to;
-    bool tap = false;         // a tap on `to` instead of a slide
+    bool tap = false;          // a tap on `to` instead of a slide
     bool fromScissors = false; // the slide starts where the scissors are
 };
 constexpr HintDef kHints[9] = {{},
@@ -118,9 +125,13 @@ constexpr int kForever = -1;
 constexpr int kHintZ = 50;
 } // namespace
 
-Scene* View7::createScene() { return sceneOf<View7>(); }
+Scene* View7::createScene() {
+    return sceneOf<View7>();
+}
 
-View7* View7::create() { return createLayer<View7>(); }
+View7* View7::create() {
+    return createLayer<View7>();
+}
 
 bool View7::init() {
     logCounter = 1;
@@ -135,7 +146,8 @@ bool View7::init() {
 }
 
 void View7::buildTools() {
-    paper::addPanelBoxes(toolPanel, {.positions = kBoxPositions, .icons = kIconPictures, .waitingOpacity = kSpent},
+    paper::addPanelBoxes(toolPanel,
+                         {.positions = kBoxPositions, .icons = kIconPictures, .waitingOpacity = kSpent},
                          toolBoxes, toolIcons);
     for (int n = 1; n <= kToolCount; ++n) {
         toolBoxes[n]->setLocalZOrder(kBoxZ);
@@ -144,8 +156,13 @@ void View7::buildTools() {
     paper::makeBoxLive(toolBoxes[kPaper], toolIcons[kPaper], kReady);
     for (int n = 1; n <= kToolCount; ++n) {
         toolRestPoints[n] = kToolRestPoints[n];
-        toolSprites[n] = paper::addSprite(
-            this, {kToolPictures[n], "toolSprites", n, toolRestPoints[n] + kToolWaiting, kToolZ, {0.5f, 0.5f}, false});
+        toolSprites[n] = paper::addSprite(this, {kToolPictures[n],
+                                                 "toolSprites",
+                                                 n,
+                                                 toolRestPoints[n] + kToolWaiting,
+                                                 kToolZ,
+                                                 {0.5f, 0.5f},
+                                                 false});
     }
     toolSprites[kGlue]->setRotation(kGlueTurn);
     toolSprites[kScissors]->setRotation(kScissorsTurn);
@@ -167,7 +184,8 @@ void View7::buildNodes() {
                              Line{"bottomGlueDots", kBottomGlueDots, &bottomGlueDots},
                              Line{"flapGlueDots", kFlapGlueDots, &flapGlueDots}})
         for (int j = 1; j <= kGlueDotCount; ++j) {
-            Sprite* dot = paper::addSprite(this, {"View1_Dot.png", line.name, j, kCheckpointStart, kCheckpointZ});
+            Sprite* dot =
+                paper::addSprite(this, {"View1_Dot.png", line.name, j, kCheckpointStart, kCheckpointZ});
             dot->setPosition(line.positions[j]);
             (*line.dots)[j] = dot;
         }
@@ -176,7 +194,8 @@ void View7::buildNodes() {
     flapGlue = paper::addSprite(this, kFlapGlue);
     paper::addSprites(this, kCornerPieces, cornerPieces);
     paper::addSprites(this, kCutDots, cutDots);
-    for (int k = 1; k <= 2; ++k) snipStarts[k] = kSnipStarts[k];
+    for (int k = 1; k <= 2; ++k)
+        snipStarts[k] = kSnipStarts[k];
     canvas = paper::addCanvas(this, "canvas", kCanvasZ);
     glueBrush = paper::makeGlueBrush("View1_Dot.png", kBrushScale, kBrushAnchor);
 }
@@ -189,12 +208,14 @@ bool View7::touchBegan(Touch* touch) {
     for (int n = 1; n <= kToolCount; ++n)
         if (paper::boxTouched(toolBoxes[n], touchPointInPanel, kReady)) pickTool(n);
 
-    if (hits(toolSprites[kGlue], touchPoint, kReady)) grabGlue();
+    if (hits(toolSprites[kGlue], touchPoint, kReady))
+        grabGlue();
     else if (hits(paperRight, touchPoint, kReady)) {
         TapSound();
         foldDragging = true;
         dragStartX = touchPoint.x;
-    } else if (hits(paperLeft, touchPoint, kReady)) tapFoldedSheet();
+    } else if (hits(paperLeft, touchPoint, kReady))
+        tapFoldedSheet();
     else if (hits(toolSprites[kScissors], touchPoint, kReady)) {
         TapSound();
         toolSprites[kScissors]->stopAllActions();
@@ -209,15 +230,21 @@ bool View7::touchBegan(Touch* touch) {
 }
 
 void View7::touchMoved(Touch* touch) {
-    if (glueDragging) paintGlue(touch);
-    else if (foldDragging) foldRightHalf();
-    else if (cutting) cutCorner();
-    if (flapFoldArmed && paper::swipedPast({0, dragStartY}, touchPoint, paper::Swipe::Down, kFoldSwipe)) foldFlap();
+    if (glueDragging)
+        paintGlue(touch);
+    else if (foldDragging)
+        foldRightHalf();
+    else if (cutting)
+        cutCorner();
+    if (flapFoldArmed && paper::swipedPast({0, dragStartY}, touchPoint, paper::Swipe::Down, kFoldSwipe))
+        foldFlap();
 }
 
 void View7::touchEnded(Touch*) {
-    if (glueDragging) releaseGlue();
-    else if (cutting) releaseScissors();
+    if (glueDragging)
+        releaseGlue();
+    else if (cutting)
+        releaseScissors();
     // Fold presses stay armed until their swipe happens.
     logTouchEnd("Glue3Dummy", ";");
 }
@@ -228,9 +255,12 @@ void View7::pickTool(int n) {
     TapSound();
     paper::takeBox(toolBoxes[n], toolIcons[n], kSpent);
     hintHelper->hideHint();
-    if (n == kPaper) takePaper();
-    else if (n == kGlue) takeGlue();
-    else takeScissors();
+    if (n == kPaper)
+        takePaper();
+    else if (n == kGlue)
+        takeGlue();
+    else
+        takeScissors();
 }
 
 void View7::takePaper() {
@@ -243,8 +273,10 @@ void View7::takePaper() {
 void View7::takeGlue() {
     Sprite* glue = toolSprites[kGlue];
     paper::flyIn(glue, toolRestPoints[kGlue], 0, kFlyTime, [this] {
-        if (!topGlued) ShowHint(1);
-        else if (flapGluePhase) ShowHint(7);
+        if (!topGlued)
+            ShowHint(1);
+        else if (flapGluePhase)
+            ShowHint(7);
     });
     glue->setOpacity(kReady);
     if (!flapGluePhase) Visite();
@@ -273,7 +305,9 @@ void View7::Visite3() {
     flapGlue->setVisible(true);
 }
 
-Sprite* View7::lineGlue() const { return flapGluePhase ? flapGlue : topGlued ? bottomGlue : topGlue; }
+Sprite* View7::lineGlue() const {
+    return flapGluePhase ? flapGlue : topGlued ? bottomGlue : topGlue;
+}
 
 std::array<Sprite*, View7::kGlueDotCount + 1>& View7::lineDots() {
     return flapGluePhase ? flapGlueDots : topGlued ? bottomGlueDots : topGlueDots;
@@ -305,8 +339,8 @@ void View7::paintGlue(Touch* touch) {
     paper::GlueSpots line{lineDots(), kReady, kSpent, kCheckpointsToFinish};
     // The count stops at the checkpoint that ends the line: a second one met in the same move
     // is not carried into the next line.
-    if (paper::glueStroke(brush, line, previousTouchPoint(touch), touchPoint, cutProbe->getBoundingBox(), glueDotsDone,
-                          bgSprite, hintHelper))
+    if (paper::glueStroke(brush, line, previousTouchPoint(touch), touchPoint, cutProbe->getBoundingBox(),
+                          glueDotsDone, bgSprite, hintHelper))
         finishGlueLine();
 }
 
@@ -348,9 +382,12 @@ void View7::releaseGlue() {
     glue->setRotation(kGlueTurn);
     glueDragging = false;
     hintHelper->hideHint();
-    if (!topGlued) ShowHint(1);
-    else if (!flapGluePhase) ShowHint(2);
-    else ShowHint(7);
+    if (!topGlued)
+        ShowHint(1);
+    else if (!flapGluePhase)
+        ShowHint(2);
+    else
+        ShowHint(7);
 }
 
 // ---- the fold of the right half ----
@@ -376,7 +413,8 @@ void View7::tapFoldedSheet() {
     hintHelper->hideHint();
     TapSound();
     paperLeft->setVisible(false);
-    for (Sprite* piece : {pocketFlap, pocketLower, cornerPieces[1], cornerPieces[2]}) piece->setVisible(true);
+    for (Sprite* piece : {pocketFlap, pocketLower, cornerPieces[1], cornerPieces[2]})
+        piece->setVisible(true);
     stepReward(pocketLower->getPosition());
     paperLeft->setOpacity(kSpent);
     paper::makeBoxLive(toolBoxes[kScissors], toolIcons[kScissors], kReady);
@@ -393,8 +431,10 @@ void View7::cutCorner() {
     toolSprites[kScissors]->setPosition(touchPoint);
     cutProbe->setPosition(touchPoint);
     Rect probe = cutProbe->getBoundingBox();
-    if (cutDots[1]->getOpacity() == kReady && probe.intersectsRect(cutDots[1]->getBoundingBox())) firstCut();
-    else if (cutDots[2]->getOpacity() == kReady && probe.intersectsRect(cutDots[2]->getBoundingBox())) secondCut();
+    if (cutDots[1]->getOpacity() == kReady && probe.intersectsRect(cutDots[1]->getBoundingBox()))
+        firstCut();
+    else if (cutDots[2]->getOpacity() == kReady && probe.intersectsRect(cutDots[2]->getBoundingBox()))
+        secondCut();
 }
 
 namespace {
@@ -406,7 +446,8 @@ void snip(Node* timer) {
 }
 
 void fallAway(Sprite* corner) {
-    corner->runAction(Sequence::create(DelayTime::create(kCornerWait), MoveBy::create(kCornerFallTime, kCornerFall)));
+    corner->runAction(
+        Sequence::create(DelayTime::create(kCornerWait), MoveBy::create(kCornerFallTime, kCornerFall)));
 }
 } // namespace
 
@@ -438,7 +479,8 @@ void View7::secondCut() {
     SisorAnim();
     scissors->setPosition(snipStarts[2]);
     snip(this);
-    scissors->runAction(Sequence::create(MoveTo::create(kCutTime, kCutEnds[2]), MoveBy::create(kLeaveTime, kGlueLeaves),
+    scissors->runAction(Sequence::create(MoveTo::create(kCutTime, kCutEnds[2]),
+                                         MoveBy::create(kLeaveTime, kGlueLeaves),
                                          CallFunc::create([this, scissors] {
                                              stepReward(kCutRewards[2]);
                                              scissors->setOpacity(kReady);
@@ -472,7 +514,8 @@ void View7::afterFoldFlap() {
 }
 
 void View7::takePhoto() {
-    for (auto* line : {&topGlueDots, &bottomGlueDots, &flapGlueDots}) paper::parkDots(*line, kOutOfSight);
+    for (auto* line : {&topGlueDots, &bottomGlueDots, &flapGlueDots})
+        paper::parkDots(*line, kOutOfSight);
     PhotoClick({cutDots[1], cutDots[2], paperLeft, paperRight, cutProbe});
 }
 
@@ -481,8 +524,9 @@ void View7::takePhoto() {
 void View7::ShowHint(int n) {
     if (n < 1 || n > 8) return;
     const HintDef& hint = kHints[n];
-    if (hint.tap) hintHelper->showHandTapHint(hint.to, HintHelper::DOWN, kForever, kHintDelay);
+    if (hint.tap)
+        hintHelper->showHandTapHint(hint.to, HintHelper::DOWN, kForever, kHintDelay);
     else
-        hintHelper->showHandHint(hint.fromScissors ? toolSprites[kScissors]->getPosition() : hint.from, hint.to,
-                                 HintHelper::DOWN, kForever, kHintDelay);
+        hintHelper->showHandHint(hint.fromScissors ? toolSprites[kScissors]->getPosition() : hint.from,
+                                 hint.to, HintHelper::DOWN, kForever, kHintDelay);
 }

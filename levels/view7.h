@@ -8,7 +8,7 @@
 #include <array>
 
 class View7 : public LevelBase {
-public:
+  public:
     static engine::Scene* createScene();
     static View7* create();
     bool init() override;
@@ -65,12 +65,12 @@ public:
     float dragStartY = 0;
     engine::Vec2 touchPointInPanel;
 
-protected:
+  protected:
     bool touchBegan(engine::Touch* touch) override;
     void touchMoved(engine::Touch* touch) override;
     void touchEnded(engine::Touch* touch) override;
 
-private:
+  private:
     void buildTools();
     void buildNodes();
 

@@ -13,9 +13,10 @@ constexpr Vec2 kBoxPositions[View8::kToolCount + 1] = {{}, {68, 426}, {68, 314},
 constexpr const char* kIconPictures[View8::kToolCount + 1] = {"", "View8_PTool1.png", "View2_PanelTool2.png",
                                                               "View5_PTool2.png", "View1_PanelTool3.png"};
 // ---- tools: 1 the stack of sheets (no sprite in hand), 2 chalk, 3 scissors, 4 glue ----
-constexpr const char* kToolPictures[View8::kToolCount + 1] = {"", "", "View2_UseTool2.png", "View1_UseTool2.png",
-                                                              "View1_UseTool3.png"};
-constexpr Vec2 kToolRestPoints[View8::kToolCount + 1] = {{}, {1022, 309}, {1002, 309}, {1002, 309}, {1002, 309}};
+constexpr const char* kToolPictures[View8::kToolCount + 1] = {"", "", "View2_UseTool2.png",
+                                                              "View1_UseTool2.png", "View1_UseTool3.png"};
+constexpr Vec2 kToolRestPoints[View8::kToolCount + 1] = {
+    {}, {1022, 309}, {1002, 309}, {1002, 309}, {1002, 309}};
 constexpr Vec2 kToolWaiting{900, 0}; // tools wait this far right of their rest point
 constexpr int kSheets = 1, kChalk = 2, kScissors = 3, kGlue = 4;
 constexpr int kToolZ = 5;
@@ -32,7 +33,7 @@ constexpr Vec2 kFoldFramePositions[View8::kSheetCount + 1] = {{}, {636, 281}, {6
 constexpr const char* kFoldLinePictures[View8::kSheetCount + 1] = {"", "View5_Line1.png", "View5_Line2.png",
                                                                    "View5_Line3.png"};
 constexpr Vec2 kFoldLinePositions[View8::kSheetCount + 1] = {{}, {638, 280}, {511, 410}, {641, 412}};
-constexpr float kFoldSwipe = 8;    // a fold fires once the finger is more than this past its press
+constexpr float kFoldSwipe = 8;     // a fold fires once the finger is more than this past its press
 constexpr float kFoldSettle = 1.0f; // seconds before the next fold may start
 constexpr Vec2 kTakeReward{634, 283};
 constexpr Vec2 kFoldRewards[4] = {{}, {527, 404}, {641, 441}, {499, 489}};
@@ -42,7 +43,8 @@ constexpr float kFallDelay = 0.5f, kFallTime = 0.7f;
 
 // ---- the trail: chalk, then scissors along the same five dots ----
 constexpr Vec2 kIndicatorPosition{540, 285};
-constexpr Vec2 kDotPositions[View8::kDotCount + 1] = {{}, {707, 131}, {659, 237}, {651, 339}, {677, 418}, {720, 463}};
+constexpr Vec2 kDotPositions[View8::kDotCount + 1] = {{},         {707, 131}, {659, 237},
+                                                      {651, 339}, {677, 418}, {720, 463}};
 constexpr Vec2 kProbeStart{609, 266};
 constexpr float kPercentAtDot[View8::kDotCount + 1] = {0, 0, 35, 70, 90, 100};
 constexpr float kScissorsTurnAtDot[View8::kDotCount + 1] = {0, 0, 10, 30, 60, 0}; // 0: unchanged
@@ -71,13 +73,13 @@ constexpr Vec2 kFinalShift{120, 0};
 constexpr float kFinalShiftDelay = 0.5f, kFinalShiftTime = 0.5f;
 
 // State opacities and tags of this level.
-constexpr int kLive = 255;      // ready for its touch; a live tool box
-constexpr int kIdle = 254;      // a box not live; a used tool; a passed dot; a folded frame
+constexpr int kLive = 255; // ready for its touch; a live tool box
+constexpr int kIdle = 254; // a box not live; a used tool; a passed dot; a folded frame
 constexpr int kFoldedTwice = 254, kFoldedThrice = 253; // the sheet after folds 2 and 3
-constexpr int kPlaced = 254;    // a piece collected or glued on
-constexpr int kUntagged = -1;   // a dot not yet counted; a piece not yet collected
-constexpr int kCounted = 1;     // a counted dot; a collected piece
-constexpr int kFirstFolded = 1, kSecondFolded = 2; // the sheet's tag, 1 s after each fold
+constexpr int kPlaced = 254;                           // a piece collected or glued on
+constexpr int kUntagged = -1;                          // a dot not yet counted; a piece not yet collected
+constexpr int kCounted = 1;                            // a counted dot; a collected piece
+constexpr int kFirstFolded = 1, kSecondFolded = 2;     // the sheet's tag, 1 s after each fold
 
 constexpr float kHintDelay = 0.2f, kDotHintDelay = 0.5f;
 constexpr int kForever = -1;
@@ -102,43 +104,77 @@ bool View8::init() {
 
 void View8::buildNodes() {
     toolPanel->setPosition(kPanelPosition);
-    paper::addPanelBoxes(toolPanel, {.positions = kBoxPositions, .icons = kIconPictures, .waitingOpacity = kIdle},
+    paper::addPanelBoxes(toolPanel,
+                         {.positions = kBoxPositions, .icons = kIconPictures, .waitingOpacity = kIdle},
                          toolBoxes, toolIcons);
     paper::makeBoxLive(toolBoxes[kSheets], toolIcons[kSheets]);
     for (int n = kChalk; n <= kGlue; ++n)
-        toolSprites[n] = paper::addSprite(this, {.picture = kToolPictures[n], .name = "toolSprites", .index = n,
-                                                 .position = kToolRestPoints[n] + kToolWaiting, .z = kToolZ,
+        toolSprites[n] = paper::addSprite(this, {.picture = kToolPictures[n],
+                                                 .name = "toolSprites",
+                                                 .index = n,
+                                                 .position = kToolRestPoints[n] + kToolWaiting,
+                                                 .z = kToolZ,
                                                  .visible = false});
     toolSprites[kScissors]->setFlippedX(true);
 
     for (int k = 1; k <= kSheetCount; ++k) {
         std::string sheet = paper::numbered("View8_Paper%d_1.png", k);
-        papers[k] = paper::addSprite(this, {.picture = sheet.c_str(), .name = "papers", .index = k,
-                                            .position = kSheetPosition, .z = 1, .visible = false});
+        papers[k] = paper::addSprite(this, {.picture = sheet.c_str(),
+                                            .name = "papers",
+                                            .index = k,
+                                            .position = kSheetPosition,
+                                            .z = 1,
+                                            .visible = false});
     }
     for (int k = 1; k <= kSheetCount; ++k)
-        foldFrames[k] = paper::addSprite(this, {.picture = "View5_PaperFramFlip.png", .name = "foldFrames", .index = k,
-                                                .position = kFoldFramePositions[k], .z = -1, .visible = false});
+        foldFrames[k] = paper::addSprite(this, {.picture = "View5_PaperFramFlip.png",
+                                                .name = "foldFrames",
+                                                .index = k,
+                                                .position = kFoldFramePositions[k],
+                                                .z = -1,
+                                                .visible = false});
     for (int k = 1; k <= kSheetCount; ++k)
-        foldLines[k] = paper::addSprite(this, {.picture = kFoldLinePictures[k], .name = "foldLines", .index = k,
-                                               .position = kFoldLinePositions[k], .z = 3, .visible = false});
+        foldLines[k] = paper::addSprite(this, {.picture = kFoldLinePictures[k],
+                                               .name = "foldLines",
+                                               .index = k,
+                                               .position = kFoldLinePositions[k],
+                                               .z = 3,
+                                               .visible = false});
     for (int k = 1; k <= kSheetCount; ++k) {
         std::string piece = paper::numbered("View8_Paper%d_9.png", k);
-        cutPieces[k] = paper::addSprite(this, {.picture = piece.c_str(), .name = "cutPieces", .index = k,
-                                               .position = kCutPiecePosition, .z = 1, .visible = false,
+        cutPieces[k] = paper::addSprite(this, {.picture = piece.c_str(),
+                                               .name = "cutPieces",
+                                               .index = k,
+                                               .position = kCutPiecePosition,
+                                               .z = 1,
+                                               .visible = false,
                                                .opacity = kPlaced});
     }
-    drawProgress = paper::addProgress(this, {.picture = "View8_PaperIndicate.png", .name = "drawProgress",
-                                             .position = kIndicatorPosition, .z = 1, .rate = {0, 1}});
-    cutProgress = paper::addProgress(this, {.picture = "View8_PaperIndicateRed.png", .name = "cutProgress",
-                                            .position = kIndicatorPosition, .z = 1, .rate = {0, 1}});
+    drawProgress = paper::addProgress(this, {.picture = "View8_PaperIndicate.png",
+                                             .name = "drawProgress",
+                                             .position = kIndicatorPosition,
+                                             .z = 1,
+                                             .rate = {0, 1}});
+    cutProgress = paper::addProgress(this, {.picture = "View8_PaperIndicateRed.png",
+                                            .name = "cutProgress",
+                                            .position = kIndicatorPosition,
+                                            .z = 1,
+                                            .rate = {0, 1}});
     for (int i = 1; i <= kDotCount; ++i)
-        cutDots[i] = paper::addSprite(this, {.picture = "View1_Dot.png", .name = "cutDots", .index = i,
-                                             .position = kDotPositions[i], .z = 1, .visible = false});
-    cutProbe = paper::addSprite(this, {.picture = "View1_Dot.png", .name = "cutProbe", .position = kProbeStart,
-                                       .z = -1, .visible = false});
-    glueMark = paper::addSprite(this, {.picture = "View8_Glue.png", .name = "glueMark", .position = kGlueMarkPosition,
-                                       .z = 3, .opacity = 0});
+        cutDots[i] = paper::addSprite(this, {.picture = "View1_Dot.png",
+                                             .name = "cutDots",
+                                             .index = i,
+                                             .position = kDotPositions[i],
+                                             .z = 1,
+                                             .visible = false});
+    cutProbe = paper::addSprite(
+        this,
+        {.picture = "View1_Dot.png", .name = "cutProbe", .position = kProbeStart, .z = -1, .visible = false});
+    glueMark = paper::addSprite(this, {.picture = "View8_Glue.png",
+                                       .name = "glueMark",
+                                       .position = kGlueMarkPosition,
+                                       .z = 3,
+                                       .opacity = 0});
 }
 
 // ---- touches ----
@@ -205,14 +241,22 @@ bool View8::touchBegan(Touch*) {
 }
 
 void View8::touchMoved(Touch*) {
-    if (firstFoldArmed) foldFirst();
-    else if (secondFoldArmed) foldSecond();
-    if (thirdFoldArmed) foldThird();
-    else if (drawing) drawAlongDots();
-    else if (cutting) cutAlongDots();
-    else if (glueDragging) spreadGlue();
-    else if (secondPieceDragging) dragPiece(2);
-    else if (thirdPieceDragging) dragPiece(3);
+    if (firstFoldArmed)
+        foldFirst();
+    else if (secondFoldArmed)
+        foldSecond();
+    if (thirdFoldArmed)
+        foldThird();
+    else if (drawing)
+        drawAlongDots();
+    else if (cutting)
+        cutAlongDots();
+    else if (glueDragging)
+        spreadGlue();
+    else if (secondPieceDragging)
+        dragPiece(2);
+    else if (thirdPieceDragging)
+        dragPiece(3);
 }
 
 void View8::touchEnded(Touch*) {
@@ -246,7 +290,9 @@ void View8::touchEnded(Touch*) {
 
 // ---- panel ----
 
-void View8::makeToolLive(int n) { paper::makeBoxLive(toolBoxes[n], toolIcons[n]); }
+void View8::makeToolLive(int n) {
+    paper::makeBoxLive(toolBoxes[n], toolIcons[n]);
+}
 
 void View8::pickTool(int n) {
     TapSound();
@@ -271,10 +317,13 @@ void View8::takeSheet() {
     ShowHint(1);
 }
 
-void View8::SisorAnim() { runScissors(toolSprites[kScissors], {kScissorsOpen, kScissorsShut}, kScissorsFrame); }
+void View8::SisorAnim() {
+    runScissors(toolSprites[kScissors], {kScissorsOpen, kScissorsShut}, kScissorsFrame);
+}
 
 void View8::setTagLater(Sprite* sprite, int tag) {
-    runAction(Sequence::create(DelayTime::create(kFoldSettle), CallFunc::create([sprite, tag] { sprite->setTag(tag); })));
+    runAction(Sequence::create(DelayTime::create(kFoldSettle),
+                               CallFunc::create([sprite, tag] { sprite->setTag(tag); })));
 }
 
 // ---- folds ----
@@ -341,7 +390,8 @@ bool View8::traceDots(ProgressTimer* bar, const char* sound, bool turnScissors) 
     if (d == 0) return false;
     paper::passDot(cutDots[d], kCounted, kIdle);
     bar->setPercentage(kPercentAtDot[d]);
-    if (turnScissors && kScissorsTurnAtDot[d] != 0) toolSprites[kScissors]->setRotation(kScissorsTurnAtDot[d]);
+    if (turnScissors && kScissorsTurnAtDot[d] != 0)
+        toolSprites[kScissors]->setRotation(kScissorsTurnAtDot[d]);
     ++dotsCut;
     ++cutHintIndex;
     ShowHint(6);
@@ -387,14 +437,16 @@ void View8::finishCut() {
     paper::resetDots(cutDots, kLive, kUntagged);
     paper::setDotsVisible(cutDots, false);
     Sprite* scissors = toolSprites[kScissors];
-    scissors->runAction(Sequence::create(MoveBy::create(kToolAwayTime, kToolAway), CallFunc::create([scissors] {
-                                             scissors->stopAllActions();
-                                             scissors->setTexture(kScissorsOpen);
-                                             scissors->setRotation(0);
-                                         })));
+    scissors->runAction(
+        Sequence::create(MoveBy::create(kToolAwayTime, kToolAway), CallFunc::create([scissors] {
+                             scissors->stopAllActions();
+                             scissors->setTexture(kScissorsOpen);
+                             scissors->setRotation(0);
+                         })));
     scissors->setOpacity(kIdle);
     papers[k]->setTexture(paper::numbered("View8_Paper%d_7.png", k));
-    papers[k]->runAction(Sequence::create(DelayTime::create(kFallDelay), MoveBy::create(kFallTime, kSheetFall)));
+    papers[k]->runAction(
+        Sequence::create(DelayTime::create(kFallDelay), MoveBy::create(kFallTime, kSheetFall)));
     cutPieces[k]->setVisible(true);
     cutPieces[k]->setOpacity(kLive);
     ShowHint(7);
@@ -410,11 +462,12 @@ void View8::collectPiece() {
     piece->setOpacity(kPlaced);
     piece->setTexture(paper::numbered("View8_Paper%d_10.png", k));
     stepReward(piece->getPosition());
-    piece->runAction(Sequence::create(DelayTime::create(kPieceAwayDelay), MoveBy::create(kPieceAwayTime, kPieceAway)));
+    piece->runAction(
+        Sequence::create(DelayTime::create(kPieceAwayDelay), MoveBy::create(kPieceAwayTime, kPieceAway)));
     hintHelper->hideHint();
     if (k == kSheetCount) {
-        cutPieces[1]->runAction(
-            Sequence::create(DelayTime::create(kFirstPieceDelay), MoveTo::create(kPieceMoveTime, kFirstPieceBack)));
+        cutPieces[1]->runAction(Sequence::create(DelayTime::create(kFirstPieceDelay),
+                                                 MoveTo::create(kPieceMoveTime, kFirstPieceBack)));
         makeToolLive(kGlue);
         return;
     }
@@ -435,14 +488,17 @@ void View8::spreadGlue() {
     glue->runAction(Repeat::create(Sequence::create(MoveTo::create(kGlueWiggleTime, kGlueWiggleTo),
                                                     MoveTo::create(kGlueWiggleTime, kGlueWiggleFrom)),
                                    kGlueWiggles));
-    glue->runAction(Sequence::create(DelayTime::create(kGlueAwayDelay), MoveBy::create(kGlueAwayTime, kGlueAway)));
+    glue->runAction(
+        Sequence::create(DelayTime::create(kGlueAwayDelay), MoveBy::create(kGlueAwayTime, kGlueAway)));
     glue->setOpacity(kIdle);
-    glueMark->runAction(Sequence::create(DelayTime::create(kGlueMarkDelay), FadeTo::create(kGlueMarkFade, 255)));
+    glueMark->runAction(
+        Sequence::create(DelayTime::create(kGlueMarkDelay), FadeTo::create(kGlueMarkFade, 255)));
     glueDragging = false;
     int next = gluedOnce ? 3 : 2;
     int hint = gluedOnce ? 10 : 9;
-    cutPieces[next]->runAction(Sequence::create(DelayTime::create(kPieceInDelay), MoveTo::create(kPieceMoveTime, kPieceWaiting),
-                                                FadeTo::create(0, kLive), CallFunc::create([this, hint] { ShowHint(hint); })));
+    cutPieces[next]->runAction(
+        Sequence::create(DelayTime::create(kPieceInDelay), MoveTo::create(kPieceMoveTime, kPieceWaiting),
+                         FadeTo::create(0, kLive), CallFunc::create([this, hint] { ShowHint(hint); })));
     gluedOnce = true;
 }
 
@@ -465,12 +521,14 @@ void View8::placePiece(int piece) {
     }
     thirdPieceDragging = false;
     for (int k = 1; k <= kSheetCount; ++k)
-        cutPieces[k]->runAction(
-            Sequence::create(DelayTime::create(kFinalShiftDelay), MoveBy::create(kFinalShiftTime, kFinalShift)));
+        cutPieces[k]->runAction(Sequence::create(DelayTime::create(kFinalShiftDelay),
+                                                 MoveBy::create(kFinalShiftTime, kFinalShift)));
     finishLevel();
 }
 
-void View8::takePhoto() { PhotoClick({foldFrames[1], foldFrames[2], foldFrames[3], cutProbe}); }
+void View8::takePhoto() {
+    PhotoClick({foldFrames[1], foldFrames[2], foldFrames[3], cutProbe});
+}
 
 // ---- hints ----
 
@@ -478,25 +536,34 @@ void View8::ShowHint(int n) {
     switch (n) {
     case 1:
     case 2:
-    case 3: hintHelper->showHandHint(kHintFrom[n], kHintTo[n], HintHelper::DOWN, kForever, kHintDelay); break;
+    case 3:
+        hintHelper->showHandHint(kHintFrom[n], kHintTo[n], HintHelper::DOWN, kForever, kHintDelay);
+        break;
     case 4:
-    case 5: hintHelper->showHandHint(kToolHintFrom, cutDots[1]->getPosition(), HintHelper::DOWN, kForever, kHintDelay); break;
+    case 5:
+        hintHelper->showHandHint(kToolHintFrom, cutDots[1]->getPosition(), HintHelper::DOWN, kForever,
+                                 kHintDelay);
+        break;
     case 6:
         hintHelper->hideHint();
         if (cutHintIndex <= kDotCount - 1)
-            hintHelper->showHandHint(cutDots[cutHintIndex]->getPosition(), cutDots[cutHintIndex + 1]->getPosition(),
-                                     HintHelper::DOWN_RIGHT, kForever, kDotHintDelay);
+            hintHelper->showHandHint(cutDots[cutHintIndex]->getPosition(),
+                                     cutDots[cutHintIndex + 1]->getPosition(), HintHelper::DOWN_RIGHT,
+                                     kForever, kDotHintDelay);
         break;
-    case 7: hintHelper->showHandTapHint(kPieceTapHint, HintHelper::DOWN, kForever, kHintDelay); break;
+    case 7:
+        hintHelper->showHandTapHint(kPieceTapHint, HintHelper::DOWN, kForever, kHintDelay);
+        break;
     case 8:
-        hintHelper->showHandHint(toolSprites[kGlue]->getPosition(), glueMark->getPosition(), HintHelper::DOWN, kForever,
-                                 kHintDelay);
+        hintHelper->showHandHint(toolSprites[kGlue]->getPosition(), glueMark->getPosition(), HintHelper::DOWN,
+                                 kForever, kHintDelay);
         break;
     case 9:
     case 10:
-        hintHelper->showHandHint(cutPieces[n - 7]->getPosition(), glueMark->getPosition(), HintHelper::DOWN, kForever,
-                                 kHintDelay);
+        hintHelper->showHandHint(cutPieces[n - 7]->getPosition(), glueMark->getPosition(), HintHelper::DOWN,
+                                 kForever, kHintDelay);
         break;
-    default: break;
+    default:
+        break;
     }
 }

@@ -9,7 +9,7 @@
 #include <array>
 
 class View8 : public LevelBase {
-public:
+  public:
     static engine::Scene* createScene() { return sceneOf<View8>(); }
     bool init() override;
     std::string className() const override { return "View8"; }
@@ -51,13 +51,13 @@ public:
     bool gluedOnce = false;
     engine::Vec2 touchPointInPanel;
 
-protected:
+  protected:
     bool touchBegan(engine::Touch* touch) override;
     void touchMoved(engine::Touch* touch) override;
     void touchEnded(engine::Touch* touch) override;
     void takePhoto() override;
 
-private:
+  private:
     void buildNodes();
     void pickTool(int n);
     void takeSheet();

@@ -53,17 +53,35 @@ constexpr NodeDef kRollGlueRows[] = {
 constexpr Vec2 kPieceTargets[4] = {{}, {471, 266}, {943, 266}, {981, 196}};
 constexpr Vec2 kPieceWaiting{1200, 0};
 constexpr NodeDef kPieceRows[] = {
-    {"View9_ReadyPaper1.png", "readyPieces", 1, kPieceTargets[1] + kPieceWaiting, kCraftZ, {0.5f, 0.5f}, false},
-    {"View9_ReadyPaper2.png", "readyPieces", 2, kPieceTargets[2] + kPieceWaiting, kCraftZ, {0.5f, 0.5f}, false},
-    {"View9_ReadyPaper3.png", "readyPieces", 3, kPieceTargets[3] + kPieceWaiting, kCraftZ, {0.5f, 0.5f}, false},
+    {"View9_ReadyPaper1.png",
+     "readyPieces",
+     1,
+     kPieceTargets[1] + kPieceWaiting,
+     kCraftZ,
+     {0.5f, 0.5f},
+     false},
+    {"View9_ReadyPaper2.png",
+     "readyPieces",
+     2,
+     kPieceTargets[2] + kPieceWaiting,
+     kCraftZ,
+     {0.5f, 0.5f},
+     false},
+    {"View9_ReadyPaper3.png",
+     "readyPieces",
+     3,
+     kPieceTargets[3] + kPieceWaiting,
+     kCraftZ,
+     {0.5f, 0.5f},
+     false},
 };
 // The ten cut dots run once round the circle, clockwise from 9 o'clock.
 constexpr Vec2 kCutDotPositions[11] = {{},         {401, 254}, {433, 398}, {543, 492}, {688, 511}, {816, 441},
                                        {883, 309}, {862, 166}, {763, 58},  {603, 32},  {472, 98}};
 // The fifteen glue dots along the roll.
-constexpr Vec2 kGlueDotPositions[16] = {{},         {561, 289}, {568, 257}, {586, 290}, {603, 255}, {620, 291},
-                                        {632, 262}, {651, 262}, {657, 293}, {666, 265}, {688, 258}, {689, 293},
-                                        {702, 275}, {707, 256}, {723, 263}, {718, 281}};
+constexpr Vec2 kGlueDotPositions[16] = {
+    {},         {561, 289}, {568, 257}, {586, 290}, {603, 255}, {620, 291}, {632, 262}, {651, 262},
+    {657, 293}, {666, 265}, {688, 258}, {689, 293}, {702, 275}, {707, 256}, {723, 263}, {718, 281}};
 constexpr int kCutDotCount = 10, kGlueDotCount = 15;
 constexpr float kGlueDotScale = 0.5f;
 constexpr float kRingTurn = -90; // the red ring's sweep starts at 9 o'clock, at dot 1
@@ -72,8 +90,8 @@ constexpr float kRingTurn = -90; // the red ring's sweep starts at 9 o'clock, at
 constexpr float kCutPercent[11] = {0, 100, 10, 20, 30, 40, 50, 60, 70, 80, 90};
 
 // ---- gestures ----
-constexpr Vec2 kGlueHeld{-20, -50};   // the glue stick from the finger
-constexpr Vec2 kGlueTip{-150, 60};    // its tip, the probe
+constexpr Vec2 kGlueHeld{-20, -50};    // the glue stick from the finger
+constexpr Vec2 kGlueTip{-150, 60};     // its tip, the probe
 constexpr Vec2 kBrushOffset{-140, 90}; // the erasing stamp's top-left corner
 constexpr float kBrushScale = 2.0f;
 constexpr int kGlueDotsToFinish = 13; // 13 of the 15 glue dots finish a pass
@@ -85,10 +103,11 @@ constexpr Vec2 kSheetFalls{0, -800};
 constexpr float kSheetFallDelay = 0.2f, kSheetFallTime = 0.5f;
 constexpr Vec2 kPartLeaves{1500, 0};
 constexpr float kPartLeaveDelay = 1.0f, kPartLeaveTime = 0.7f;
-constexpr float kPieceFlyTime = 0.7f, kFirstPieceDelay = 1.0f, kSecondPieceDelay = 1.5f, kThirdPieceDelay = 1.0f;
+constexpr float kPieceFlyTime = 0.7f, kFirstPieceDelay = 1.0f, kSecondPieceDelay = 1.5f,
+                kThirdPieceDelay = 1.0f;
 
 // ---- rolling ----
-constexpr int kLastRollFrame = 19;   // frames 2..19: 18 strokes
+constexpr int kLastRollFrame = 19;     // frames 2..19: 18 strokes
 constexpr float kRollStrokeGap = 0.5f; // at most one frame per half second
 constexpr int kRollHintFromX = 409, kRollHintToX = 483, kRollHintStep = 30;
 constexpr float kRollHintY = 304;
@@ -102,18 +121,18 @@ constexpr float kSlideHintDelay = 0.5f, kTapHintDelay = 0.2f, kRollHintDelay = 1
 constexpr int kHintZ = 50;
 
 // State opacities and tags of this level.
-constexpr int kLive = 255;        // a box, tool, piece or dot ready for its touch
-constexpr int kTaken = 254;       // a taken box; a used tool; a placed piece; a passed dot
-constexpr int kUntagged = -1;     // a cut dot not counted yet
-constexpr int kCounted = 1;       // a counted cut dot
-constexpr int kSpotGlued = 254;   // a glue dot covered in this pass
+constexpr int kLive = 255;      // a box, tool, piece or dot ready for its touch
+constexpr int kTaken = 254;     // a taken box; a used tool; a placed piece; a passed dot
+constexpr int kUntagged = -1;   // a cut dot not counted yet
+constexpr int kCounted = 1;     // a counted cut dot
+constexpr int kSpotGlued = 254; // a glue dot covered in this pass
 // The circle's state, one value per stage of the sheet.
-constexpr int kCircleCut = 255;     // cut out, to be tapped free
-constexpr int kCircleFree = 254;    // free (and hidden until cut): to be rolled
-constexpr int kCircleRolled = 253;  // rolled, waiting for the glue
-constexpr int kCircleGlued = 252;   // glued, to be tapped into shape
-constexpr int kCircleShaped = 251;  // shaped, to be tapped once more
-constexpr int kCircleDone = 250;    // the ready part, flying off
+constexpr int kCircleCut = 255;    // cut out, to be tapped free
+constexpr int kCircleFree = 254;   // free (and hidden until cut): to be rolled
+constexpr int kCircleRolled = 253; // rolled, waiting for the glue
+constexpr int kCircleGlued = 252;  // glued, to be tapped into shape
+constexpr int kCircleShaped = 251; // shaped, to be tapped once more
+constexpr int kCircleDone = 250;   // the ready part, flying off
 
 std::string picture(const char* pattern, int a, int b) {
     char buffer[64];
@@ -122,9 +141,13 @@ std::string picture(const char* pattern, int a, int b) {
 }
 } // namespace
 
-Scene* View9::createScene() { return sceneOf<View9>(); }
+Scene* View9::createScene() {
+    return sceneOf<View9>();
+}
 
-View9* View9::create() { return createLayer<View9>(); }
+View9* View9::create() {
+    return createLayer<View9>();
+}
 
 bool View9::init() {
     paperIndex = 1;
@@ -156,21 +179,23 @@ void View9::buildNodes() {
     paper::addSprites(this, kCircleRows, cutCircles);
     paper::addSprites(this, kRollGlueRows, rollGlues);
     paper::addSprites(this, kPieceRows, readyPieces);
-    cutOutline = paper::addSprite(this, {"View9_PaperCutRound.png", "cutOutline", -1, kRingPosition, kCraftZ,
-                                         {0.5f, 0.5f}, false});
+    cutOutline = paper::addSprite(
+        this, {"View9_PaperCutRound.png", "cutOutline", -1, kRingPosition, kCraftZ, {0.5f, 0.5f}, false});
     paper::ProgressDef ring{"View9_PaperCutRoundRed.png", "cutProgress", -1, kRingPosition, kCraftZ,
                             ProgressTimer::Type::Radial};
     cutProgress = paper::addProgress(this, ring);
     cutProgress->setRotation(kRingTurn);
     for (int k = 1; k <= kCutDotCount; ++k) {
-        cutDots[k] = paper::addSprite(this, {"View1_Dot.png", "cutDots", k, kCutDotPositions[k], kCraftZ,
-                                             {0.5f, 0.5f}, false});
+        cutDots[k] = paper::addSprite(
+            this, {"View1_Dot.png", "cutDots", k, kCutDotPositions[k], kCraftZ, {0.5f, 0.5f}, false});
         cutDots[k]->setTag(kUntagged);
     }
     // Behind the background: never seen, only its bounding box is used.
-    cutProbe = paper::addSprite(this, {"View1_Dot.png", "cutProbe", -1, kProbeStart, kHiddenZ, {0.5f, 0.5f}, false});
+    cutProbe =
+        paper::addSprite(this, {"View1_Dot.png", "cutProbe", -1, kProbeStart, kHiddenZ, {0.5f, 0.5f}, false});
     for (int j = 1; j <= kGlueDotCount; ++j) {
-        glueDots[j] = paper::addSprite(this, {"View1_Dot.png", "glueDots", j, kGlueDotPositions[j], kHiddenZ});
+        glueDots[j] =
+            paper::addSprite(this, {"View1_Dot.png", "glueDots", j, kGlueDotPositions[j], kHiddenZ});
         glueDots[j]->setScale(kGlueDotScale);
     }
     // Made last at z 1, so it lies over the circles and the glue pictures.
@@ -181,7 +206,9 @@ void View9::buildNodes() {
 
 // ---- panel ----
 
-void View9::makeToolLive(int n) { paper::makeBoxLive(toolBoxes[n], toolIcons[n], kLive); }
+void View9::makeToolLive(int n) {
+    paper::makeBoxLive(toolBoxes[n], toolIcons[n], kLive);
+}
 
 void View9::takeTool(int n) {
     TapSound();
@@ -189,13 +216,18 @@ void View9::takeTool(int n) {
     hintHelper->hideHint();
     switch (n) {
     case 1:
-    case 2: takeSheet(); break;
-    case kScissors: flyIn(kScissors, 1); break;
+    case 2:
+        takeSheet();
+        break;
+    case kScissors:
+        flyIn(kScissors, 1);
+        break;
     case kGlueStick:
         flyIn(kGlueStick, 5);
         Visite();
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -219,7 +251,8 @@ void View9::SisorAnim() {
 // ---- touches ----
 
 bool View9::touchBegan(Touch* touch) {
-    touchPointInPanel = toolPanel->convertToNodeSpace(Director::getInstance()->convertToGL(touch->getLocationInView()));
+    touchPointInPanel =
+        toolPanel->convertToNodeSpace(Director::getInstance()->convertToGL(touch->getLocationInView()));
     for (int n = 1; n <= 4; ++n)
         if (paper::boxTouched(toolBoxes[n], touchPointInPanel, kLive)) takeTool(n);
     if (hitsHidden(toolSprites[kScissors], touchPoint, kLive)) {
@@ -231,12 +264,16 @@ bool View9::touchBegan(Touch* touch) {
 }
 
 void View9::touchMoved(Touch* touch) {
-    if (cutting) cutAlongDots();
+    if (cutting)
+        cutAlongDots();
     else if (rolling) {
         if (paper::stepEvery(bgSprite, kRollStrokeGap)) rollStroke();
-    } else if (glueDragging) spreadGlue(touch);
-    else if (secondPieceDragging) placeSecondPiece();
-    else if (thirdPieceDragging) placeThirdPiece();
+    } else if (glueDragging)
+        spreadGlue(touch);
+    else if (secondPieceDragging)
+        placeSecondPiece();
+    else if (thirdPieceDragging)
+        placeThirdPiece();
 }
 
 void View9::touchEnded(Touch*) {
@@ -326,11 +363,11 @@ void View9::finishCut() {
     circle()->setVisible(true);
     circle()->setOpacity(kCircleCut);
     Sprite* scissors = toolSprites[kScissors];
-    scissors->runAction(Sequence::create(DelayTime::create(kLeaveDelay), MoveBy::create(kLeaveTime, kToolLeaves),
-                                         CallFunc::create([scissors] {
-                                             scissors->stopAllActions();
-                                             scissors->setTexture("View9_UseTool3.png");
-                                         })));
+    scissors->runAction(Sequence::create(
+        DelayTime::create(kLeaveDelay), MoveBy::create(kLeaveTime, kToolLeaves), CallFunc::create([scissors] {
+            scissors->stopAllActions();
+            scissors->setTexture("View9_UseTool3.png");
+        })));
     scissors->setOpacity(kTaken);
     ShowHint(3);
 }
@@ -404,7 +441,8 @@ void View9::finishGlue() {
     stepReward(rollGlues[paperIndex]->getPosition());
     Sprite* glue = toolSprites[kGlueStick];
     glue->setOpacity(kTaken);
-    glue->runAction(Sequence::create(DelayTime::create(kLeaveDelay), MoveBy::create(kLeaveTime, kToolLeaves)));
+    glue->runAction(
+        Sequence::create(DelayTime::create(kLeaveDelay), MoveBy::create(kLeaveTime, kToolLeaves)));
     ShowHint(6);
     circle()->setOpacity(kCircleGlued);
 }
@@ -426,7 +464,8 @@ void View9::finishPart() {
     Sprite* part = circle();
     part->setOpacity(kCircleDone);
     part->setTexture(paper::numbered("View9_ReadyPaper%d_2.png", paperIndex));
-    part->runAction(Sequence::create(DelayTime::create(kPartLeaveDelay), MoveBy::create(kPartLeaveTime, kPartLeaves)));
+    part->runAction(
+        Sequence::create(DelayTime::create(kPartLeaveDelay), MoveBy::create(kPartLeaveTime, kPartLeaves)));
     stepReward(part->getPosition());
     hintHelper->hideHint();
     if (paperIndex != 2) {
@@ -436,8 +475,8 @@ void View9::finishPart() {
     }
     readyPieces[1]->setVisible(true);
     readyPieces[2]->setVisible(true);
-    readyPieces[1]->runAction(
-        Sequence::create(DelayTime::create(kFirstPieceDelay), MoveTo::create(kPieceFlyTime, kPieceTargets[1])));
+    readyPieces[1]->runAction(Sequence::create(DelayTime::create(kFirstPieceDelay),
+                                               MoveTo::create(kPieceFlyTime, kPieceTargets[1])));
     readyPieces[2]->runAction(Sequence::create(DelayTime::create(kSecondPieceDelay),
                                                MoveTo::create(kPieceFlyTime, kPieceTargets[2]),
                                                CallFunc::create([this] { ShowHint(8); })));
@@ -519,28 +558,32 @@ void View9::ShowHint(int n) {
     case 2:
         hintHelper->hideHint();
         if (cutHintIndex <= 9)
-            hintHelper->showHandHint(cutDots[cutHintIndex]->getPosition(), cutDots[cutHintIndex + 1]->getPosition(),
-                                     HintHelper::DOWN_RIGHT, kForever, kSlideHintDelay);
-        else
-            hintHelper->showHandHint(cutDots[10]->getPosition(), cutDots[1]->getPosition(), HintHelper::DOWN_LEFT,
+            hintHelper->showHandHint(cutDots[cutHintIndex]->getPosition(),
+                                     cutDots[cutHintIndex + 1]->getPosition(), HintHelper::DOWN_RIGHT,
                                      kForever, kSlideHintDelay);
+        else
+            hintHelper->showHandHint(cutDots[10]->getPosition(), cutDots[1]->getPosition(),
+                                     HintHelper::DOWN_LEFT, kForever, kSlideHintDelay);
         break;
     case 3:
     case 4:
     case 6:
-    case 7: hintHelper->showHandTapHint(circle()->getPosition(), HintHelper::DOWN, kForever, kTapHintDelay); break;
+    case 7:
+        hintHelper->showHandTapHint(circle()->getPosition(), HintHelper::DOWN, kForever, kTapHintDelay);
+        break;
     case 5:
         hintHelper->showHandHint(toolSprites[kGlueStick]->getPosition(), rollGlues[1]->getPosition(),
                                  HintHelper::DOWN_LEFT, kForever, kSlideHintDelay);
         break;
     case 8:
-        hintHelper->showHandHint(readyPieces[2]->getPosition(), readyPieces[1]->getPosition(), HintHelper::DOWN_LEFT,
-                                 kForever, kSlideHintDelay);
+        hintHelper->showHandHint(readyPieces[2]->getPosition(), readyPieces[1]->getPosition(),
+                                 HintHelper::DOWN_LEFT, kForever, kSlideHintDelay);
         break;
     case 9:
         hintHelper->showHandHint(readyPieces[3]->getPosition(), kThirdPieceHintTarget, HintHelper::DOWN_LEFT,
                                  kForever, kSlideHintDelay);
         break;
-    default: break;
+    default:
+        break;
     }
 }

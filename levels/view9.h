@@ -9,7 +9,7 @@
 #include <array>
 
 class View9 : public LevelBase {
-public:
+  public:
     static engine::Scene* createScene();
     static View9* create();
     bool init() override;
@@ -53,13 +53,13 @@ public:
     bool thirdPieceDragging = false;
     engine::Vec2 touchPointInPanel;
 
-protected:
+  protected:
     bool touchBegan(engine::Touch* touch) override;
     void touchMoved(engine::Touch* touch) override;
     void touchEnded(engine::Touch* touch) override;
     void takePhoto() override;
 
-private:
+  private:
     void buildPanel();
     void buildNodes();
 

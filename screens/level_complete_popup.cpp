@@ -10,7 +10,7 @@
 using namespace engine;
 
 namespace {
-const Vec2 kWaiting{568, 1500};             // centre column, far above the screen
+const Vec2 kWaiting{568, 1500}; // centre column, far above the screen
 const Vec2 kShown{568, 320};
 const Vec2 kPhotoStart{1136 / 2 - 150, 640 / 2 + 1600};
 const Vec2 kPhotoRest{1136 / 2 - 140, 640 / 2 + 10};
@@ -23,7 +23,9 @@ constexpr float kPhotoRock = 7;
 const char* const kEnableTouchKey = "enableTouch";
 } // namespace
 
-LevelCompletePopup* LevelCompletePopup::create() { return createLayer<LevelCompletePopup>(); }
+LevelCompletePopup* LevelCompletePopup::create() {
+    return createLayer<LevelCompletePopup>();
+}
 
 bool LevelCompletePopup::init() {
     if (!Layer::init()) return false;
@@ -56,7 +58,11 @@ bool LevelCompletePopup::init() {
         void (LevelCompletePopup::*handler)();
     };
     const ButtonSpec buttons[] = {
-        {&replayButton, "lcpreplay.png", "replayButton", {size.width - 70, 160}, &LevelCompletePopup::closePopup},
+        {&replayButton,
+         "lcpreplay.png",
+         "replayButton",
+         {size.width - 70, 160},
+         &LevelCompletePopup::closePopup},
         {&nextButton, "lcpnext.png", "nextButton", {size.width - 70, 60}, &LevelCompletePopup::NextLevel},
         {&menuButton, "Menu.png", "menuButton", {size.width - 70, 260}, &LevelCompletePopup::GoToLevel},
         {&shareButton, "Share.png", "shareButton", {size.width - 750, 60}, &LevelCompletePopup::shareClicked},
@@ -88,16 +94,18 @@ void LevelCompletePopup::openPopup() {
             photo->setPosition(kPhotoStart);
             photo->runAction(Sequence::create(DelayTime::create(0.7f), MoveTo::create(0.7f, kPhotoRest),
                                               CallFunc::create([] { playEffect("new level open.mp3"); })));
-            photo->runAction(RepeatForever::create(Sequence::create(
-                RotateTo::create(1.0f, kPhotoRock), RotateTo::create(1.0f, 0), RotateTo::create(1.0f, -kPhotoRock),
-                RotateTo::create(1.0f, 0))));
+            photo->runAction(RepeatForever::create(
+                Sequence::create(RotateTo::create(1.0f, kPhotoRock), RotateTo::create(1.0f, 0),
+                                 RotateTo::create(1.0f, -kPhotoRock), RotateTo::create(1.0f, 0))));
         } else {
             photo = nullptr; // the picture could not be read: the popup shows without it
         }
     }
-    backdrop->runAction(Sequence::create(DelayTime::create(0.5f), CallFunc::create([] { playEffect("level_complete.mp3"); }),
+    backdrop->runAction(Sequence::create(DelayTime::create(0.5f),
+                                         CallFunc::create([] { playEffect("level_complete.mp3"); }),
                                          EaseBackOut::create(MoveTo::create(1.0f, kShown))));
-    panel->runAction(Sequence::create(DelayTime::create(0.5f), EaseBackOut::create(MoveTo::create(1.0f, kShown))));
+    panel->runAction(
+        Sequence::create(DelayTime::create(0.5f), EaseBackOut::create(MoveTo::create(1.0f, kShown))));
 }
 
 void LevelCompletePopup::holdTouch(float seconds) {
@@ -146,8 +154,10 @@ void LevelCompletePopup::NextLevel() {
     disableTouch();
     playEffect("Tap Button.mp3");
     backdrop->runAction(FadeOut::create(0.25f));
-    if (AdverraAdsHelper::isAdAvailable(AdverraAdsHelper::FullScreenAd)) openLoadingScreen(0.5f);
-    else openLevel(WhichLevel, 1.0f);
+    if (AdverraAdsHelper::isAdAvailable(AdverraAdsHelper::FullScreenAd))
+        openLoadingScreen(0.5f);
+    else
+        openLevel(WhichLevel, 1.0f);
 }
 
 void LevelCompletePopup::GoToLevel() {
@@ -164,5 +174,6 @@ void LevelCompletePopup::shareClicked() {
     TextureCache::getInstance()->removeUnusedTextures();
     captureScene(this, {menuButton, nextButton, replayButton, shareButton}, "Snapleaf.png");
     setScale(1.0f);
-    runAction(Sequence::create(DelayTime::create(0.25f), CallFunc::create([] { shareGame("Snapleaf.png"); })));
+    runAction(
+        Sequence::create(DelayTime::create(0.25f), CallFunc::create([] { shareGame("Snapleaf.png"); })));
 }

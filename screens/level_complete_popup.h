@@ -5,7 +5,7 @@
 #include "engine/engine.h"
 
 class LevelCompletePopup : public engine::Layer {
-public:
+  public:
     // The popup, waiting above the screen; null when it cannot be made.
     static LevelCompletePopup* create();
     bool init() override;

@@ -36,7 +36,9 @@ Scene* LevelScreen::createScene() {
     return scene;
 }
 
-LevelScreen* LevelScreen::create() { return createLayer<LevelScreen>(); }
+LevelScreen* LevelScreen::create() {
+    return createLayer<LevelScreen>();
+}
 
 bool LevelScreen::init() {
     if (!Layer::init()) return false;
@@ -54,14 +56,16 @@ bool LevelScreen::init() {
     pageView->setContentSize({1494, 334});
     pageView->setScrollBarEnabled(false);
     pageView->setItemsMargin(100);
-    pageView->addEventListener([this](Node* sender, PageView::EventType type) { pageViewListener(sender, type); });
+    pageView->addEventListener(
+        [this](Node* sender, PageView::EventType type) { pageViewListener(sender, type); });
     addChild(pageView);
 
     for (int i = 0; i < kLevelCount; ++i) {
         Button* button = Button::create("lslvl" + std::to_string(i) + ".png");
         button->setName("levelButtons[" + std::to_string(i) + "]");
         button->setTag(i);
-        button->addTouchEventListener([this](Widget* sender, Widget::TouchEventType type) { touchEvent(sender, type); });
+        button->addTouchEventListener(
+            [this](Widget* sender, Widget::TouchEventType type) { touchEvent(sender, type); });
         button->setZoomScale(-0.025f);
         pageView->addPage(button);
         button->setOpacity(kLocked);
@@ -105,7 +109,8 @@ bool LevelScreen::init() {
     addChild(homeButton, 10);
     homeButton->setPosition(72, 474);
     homeButton->setTag(kHomeTag);
-    homeButton->addTouchEventListener([this](Widget* sender, Widget::TouchEventType type) { touchEvent(sender, type); });
+    homeButton->addTouchEventListener(
+        [this](Widget* sender, Widget::TouchEventType type) { touchEvent(sender, type); });
 
     keyListener = EventListenerKeyboard::create();
     keyListener->onKeyReleased = [this](int code, Event* e) { onKeyReleased(code, e); };
@@ -173,9 +178,9 @@ void LevelScreen::tapLevel(Button* button) {
     disableTouch();
     if (videoIcons[level]->isVisible()) {
         enableTouch();
-        NativeAlert::showWithCallback("Get for free", "Watch a video ad to get this for free", "No", "Yes", "",
-                                      kUnlockDialogTag,
-                                      [this](int tag, NativeAlert::ButtonType b) { onNativeAlertDismissed(tag, b); });
+        NativeAlert::showWithCallback(
+            "Get for free", "Watch a video ad to get this for free", "No", "Yes", "", kUnlockDialogTag,
+            [this](int tag, NativeAlert::ButtonType b) { onNativeAlertDismissed(tag, b); });
         return;
     }
     // Leaving: the reward poll must not switch input back on under the scene change.
@@ -208,8 +213,10 @@ void LevelScreen::rewardCalback(float) {
 }
 
 void LevelScreen::ReplaceScene(float) {
-    if (AdverraAdsHelper::isAdAvailable(AdverraAdsHelper::FullScreenAd)) openLoadingScreen(0.5f);
-    else openLevel(WhichLevel, 1.0f);
+    if (AdverraAdsHelper::isAdAvailable(AdverraAdsHelper::FullScreenAd))
+        openLoadingScreen(0.5f);
+    else
+        openLevel(WhichLevel, 1.0f);
 }
 
 void LevelScreen::disableTouch() {

@@ -8,7 +8,7 @@
 #include <array>
 
 class LevelScreen : public engine::Layer {
-public:
+  public:
     static engine::Scene* createScene();
     static LevelScreen* create();
     bool init() override;
@@ -32,7 +32,7 @@ public:
     engine::Button* homeButton = nullptr;
     engine::EventListenerKeyboard* keyListener = nullptr;
 
-private:
+  private:
     void onKeyReleased(int keyCode, engine::Event* event);
     void tapLevel(engine::Button* button);
     // Set once the screen has asked for a scene change: it never takes input again.

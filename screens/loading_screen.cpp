@@ -10,8 +10,8 @@ using namespace engine;
 
 namespace {
 constexpr float kBarSeconds = 4.0f;
-constexpr float kStartRoute = 6.0f;      // first start: main screen after this
-constexpr float kAdDelay = 2.0f;         // the full-screen ad is shown after this
+constexpr float kStartRoute = 6.0f; // first start: main screen after this
+constexpr float kAdDelay = 2.0f;    // the full-screen ad is shown after this
 constexpr float kLevelAfterAd = 3.0f;
 constexpr float kFade = 1.0f;
 constexpr int kLevelCount = 10;
@@ -32,7 +32,9 @@ Scene* LoadingScreen::createScene() {
     return scene;
 }
 
-LoadingScreen* LoadingScreen::create() { return createLayer<LoadingScreen>(); }
+LoadingScreen* LoadingScreen::create() {
+    return createLayer<LoadingScreen>();
+}
 
 bool LoadingScreen::init() {
     if (!Layer::init()) return false;
@@ -69,14 +71,17 @@ bool LoadingScreen::init() {
     emoji->runAction(MoveBy::create(kBarSeconds, {barSize.width, 0}));
 
     if (!isMainScreen) {
-        runAction(Sequence::create(DelayTime::create(kStartRoute), CallFunc::create([] { openMainScreen(kFade); })));
+        runAction(Sequence::create(DelayTime::create(kStartRoute),
+                                   CallFunc::create([] { openMainScreen(kFade); })));
     } else if (!isLevelScreen) {
         AdverraAdsHelper::showBannerAd(AdverraAdsHelper::TopBannerAd);
         if (WhichLevel >= 0 && WhichLevel < kLevelCount) {
-            runAction(Sequence::create(DelayTime::create(kAdDelay), CallFunc::create([] { AdverraAdsHelper::showFullScreenAd(); }),
-                                       DelayTime::create(kLevelAfterAd), CallFunc::create([] { openLevel(WhichLevel, kFade); })));
+            runAction(Sequence::create(
+                DelayTime::create(kAdDelay), CallFunc::create([] { AdverraAdsHelper::showFullScreenAd(); }),
+                DelayTime::create(kLevelAfterAd), CallFunc::create([] { openLevel(WhichLevel, kFade); })));
         } else {
-            runAction(Sequence::create(DelayTime::create(kStartRoute), CallFunc::create([] { openLevelSelection(kFade); })));
+            runAction(Sequence::create(DelayTime::create(kStartRoute),
+                                       CallFunc::create([] { openLevelSelection(kFade); })));
         }
     } else {
         runAction(Sequence::create(DelayTime::create(kAdDelay), CallFunc::create([] {
@@ -89,4 +94,6 @@ bool LoadingScreen::init() {
     return true;
 }
 
-void LoadingScreen::ReplaceScene(float) { openLevel(WhichLevel, kFade); }
+void LoadingScreen::ReplaceScene(float) {
+    openLevel(WhichLevel, kFade);
+}

@@ -5,7 +5,7 @@
 #include "engine/engine.h"
 
 class LoadingScreen : public engine::Layer {
-public:
+  public:
     static engine::Scene* createScene();
     static LoadingScreen* create();
     bool init() override;

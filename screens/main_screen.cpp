@@ -37,8 +37,8 @@ FiniteTimeAction* wiggleAndHop() {
 }
 
 FiniteTimeAction* rock() {
-    return Sequence::create(RotateTo::create(1.0f, -20), RotateTo::create(1.0f, 0), RotateTo::create(1.0f, 20),
-                            RotateTo::create(1.0f, 0));
+    return Sequence::create(RotateTo::create(1.0f, -20), RotateTo::create(1.0f, 0),
+                            RotateTo::create(1.0f, 20), RotateTo::create(1.0f, 0));
 }
 
 void slideIn(Node* item, Vec2 to) {
@@ -60,7 +60,9 @@ Scene* MainScreen::createScene() {
     return scene;
 }
 
-MainScreen* MainScreen::create() { return createLayer<MainScreen>(); }
+MainScreen* MainScreen::create() {
+    return createLayer<MainScreen>();
+}
 
 bool MainScreen::init() {
     if (!Layer::init()) return false;
@@ -84,7 +86,8 @@ bool MainScreen::init() {
     title->setName("title");
     title->setPosition(568, 1500);
     addChild(title);
-    title->runAction(Sequence::create(DelayTime::create(1.3f), CallFunc::create([] { playEffect("Panel Entry.mp3"); }),
+    title->runAction(Sequence::create(DelayTime::create(1.3f),
+                                      CallFunc::create([] { playEffect("Panel Entry.mp3"); }),
                                       MoveTo::create(0.6f, {568, 412})));
     title->runAction(RepeatForever::create(wiggleAndHop()));
 
@@ -100,8 +103,9 @@ bool MainScreen::init() {
     shareItem->runAction(RepeatForever::create(rock()));
 
     bool soundOff = getUDbool(kSoundOffKey);
-    soundItem = MenuItemToggle::createWithCallback([this](Node* sender) { soundToggled(sender); },
-                                                   {MenuItemImage::create("mssound-on.png"), MenuItemImage::create("mssound-off.png")});
+    soundItem = MenuItemToggle::createWithCallback(
+        [this](Node* sender) { soundToggled(sender); },
+        {MenuItemImage::create("mssound-on.png"), MenuItemImage::create("mssound-off.png")});
     soundItem->setName("soundItem");
     soundItem->setSelectedIndex(soundOff ? 1 : 0);
     soundItem->setPosition(749, -500);
@@ -112,9 +116,10 @@ bool MainScreen::init() {
     playItem->setName("playItem");
     playItem->setPosition(583, 160);
     playItem->setScale(0);
-    playItem->runAction(Sequence::create(DelayTime::create(1.0f), EaseBackOut::create(ScaleTo::create(0.6f, 1.0f))));
-    playItem->runAction(RepeatForever::create(Sequence::create(DelayTime::create(1.0f), ScaleTo::create(0.2f, 0.9f),
-                                                               ScaleTo::create(0.2f, 1.0f))));
+    playItem->runAction(
+        Sequence::create(DelayTime::create(1.0f), EaseBackOut::create(ScaleTo::create(0.6f, 1.0f))));
+    playItem->runAction(RepeatForever::create(
+        Sequence::create(DelayTime::create(1.0f), ScaleTo::create(0.2f, 0.9f), ScaleTo::create(0.2f, 1.0f))));
 
     menu = Menu::create(privacyItem, shareItem, static_cast<MenuItem*>(soundItem), playItem);
     menu->setName("menu");
@@ -154,7 +159,8 @@ void MainScreen::playClicked() {
 void MainScreen::shareClicked() {
     playEffect("Tap Button.mp3");
     captureScene(this, {}, "Snapleaf.png");
-    runAction(Sequence::create(DelayTime::create(0.25f), CallFunc::create([] { shareGame("Snapleaf.png"); })));
+    runAction(
+        Sequence::create(DelayTime::create(0.25f), CallFunc::create([] { shareGame("Snapleaf.png"); })));
 }
 
 void MainScreen::soundToggled(Node*) {
@@ -172,8 +178,9 @@ void MainScreen::privacyClicked() {
 
 void MainScreen::onKeyReleased(int keyCode, Event*) {
     if (keyCode != kKeyBack) return;
-    NativeAlert::showWithCallback("Exit", "Are you sure you want to quit the game?", "Keep Playing", "Exit", "",
-                                  kQuitDialogTag, [this](int tag, NativeAlert::ButtonType b) { onNativeAlertDismissed(tag, b); });
+    NativeAlert::showWithCallback(
+        "Exit", "Are you sure you want to quit the game?", "Keep Playing", "Exit", "", kQuitDialogTag,
+        [this](int tag, NativeAlert::ButtonType b) { onNativeAlertDismissed(tag, b); });
 }
 
 void MainScreen::onNativeAlertDismissed(int, NativeAlert::ButtonType button) {

@@ -6,7 +6,7 @@
 #include "services/native_alert.h"
 
 class MainScreen : public engine::Layer {
-public:
+  public:
     static engine::Scene* createScene();
     static MainScreen* create();
     bool init() override;
@@ -27,7 +27,7 @@ public:
     engine::EventListenerTouchOneByOne* touchListener = nullptr;
     engine::EventListenerKeyboard* keyListener = nullptr;
 
-private:
+  private:
     void onKeyReleased(int keyCode, engine::Event* event);
 };
 

@@ -1,6 +1,7 @@
 #include "screens/router.h"
 
 #include "levels/view1.h"
+#include "levels/view10.h"
 #include "levels/view2.h"
 #include "levels/view3.h"
 #include "levels/view4.h"
@@ -9,7 +10,6 @@
 #include "levels/view7.h"
 #include "levels/view8.h"
 #include "levels/view9.h"
-#include "levels/view10.h"
 #include "screens/level_screen.h"
 #include "screens/loading_screen.h"
 #include "screens/main_screen.h"
@@ -21,15 +21,9 @@ using SceneFactory = Scene* (*)();
 
 // Level number -> scene factory. Crafts not built yet have none.
 const SceneFactory kLevelScenes[10] = {
-    &LevelBase::sceneOf<View1>,
-    &LevelBase::sceneOf<View2>,
-    &LevelBase::sceneOf<View3>,
-    &LevelBase::sceneOf<View4>,
-    &LevelBase::sceneOf<View5>,
-    &LevelBase::sceneOf<View6>,
-    &LevelBase::sceneOf<View7>,
-    &LevelBase::sceneOf<View8>,
-    &LevelBase::sceneOf<View9>,
+    &LevelBase::sceneOf<View1>,  &LevelBase::sceneOf<View2>, &LevelBase::sceneOf<View3>,
+    &LevelBase::sceneOf<View4>,  &LevelBase::sceneOf<View5>, &LevelBase::sceneOf<View6>,
+    &LevelBase::sceneOf<View7>,  &LevelBase::sceneOf<View8>, &LevelBase::sceneOf<View9>,
     &LevelBase::sceneOf<View10>,
 };
 
@@ -54,8 +48,14 @@ bool openLevel(int level, float fadeSeconds) {
     return false;
 }
 
-bool openLevelSelection(float fadeSeconds) { return replaceWith(LevelScreen::createScene(), fadeSeconds); }
+bool openLevelSelection(float fadeSeconds) {
+    return replaceWith(LevelScreen::createScene(), fadeSeconds);
+}
 
-bool openLoadingScreen(float fadeSeconds) { return replaceWith(LoadingScreen::createScene(), fadeSeconds); }
+bool openLoadingScreen(float fadeSeconds) {
+    return replaceWith(LoadingScreen::createScene(), fadeSeconds);
+}
 
-bool openMainScreen(float fadeSeconds) { return replaceWith(MainScreen::createScene(), fadeSeconds); }
+bool openMainScreen(float fadeSeconds) {
+    return replaceWith(MainScreen::createScene(), fadeSeconds);
+}

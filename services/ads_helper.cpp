@@ -27,7 +27,7 @@ void enterForeground() {
 
 // Reacts to the plug-in's events on the main thread.
 class AdsListener final : public engine::AdsListener {
-public:
+  public:
     void onAdReceived(const std::string& name) override {
         if (AdverraAdsHelper::isBannerAdHidden) return;
         if (name == AdverraAdsHelper::TopBannerAd || name == AdverraAdsHelper::BottomBannerAd)
@@ -59,8 +59,10 @@ public:
     void onAdFailedToPresent(const std::string& name) override {
         if (name != AdverraAdsHelper::FullScreenAd && name != AdverraAdsHelper::RewardVideoAd) return;
         if (Director::getInstance()->isPaused()) enterForeground();
-        if (name == AdverraAdsHelper::FullScreenAd) AdverraAdsHelper::loadFullScreenAd();
-        else AdverraAdsHelper::loadRewardVideoAd();
+        if (name == AdverraAdsHelper::FullScreenAd)
+            AdverraAdsHelper::loadFullScreenAd();
+        else
+            AdverraAdsHelper::loadRewardVideoAd();
         AdverraAdsHelper::showBannerAd(AdverraAdsHelper::LastBannerAd);
     }
 };
@@ -76,14 +78,30 @@ void AdverraAdsHelper::initializeAdverraAds() {
     if (AdsPlugin* ads = getAdsPlugin()) ads->initialize();
     AdverraAdMobHelper::initializeAdMob();
 }
-void AdverraAdsHelper::loadBannerAd(const std::string& name) { AdverraAdMobHelper::loadBannerAd(name); }
-void AdverraAdsHelper::showBannerAd(const std::string& name) { AdverraAdMobHelper::showBannerAd(name); }
-void AdverraAdsHelper::hideBannerAd(const std::string& name) { AdverraAdMobHelper::hideBannerAd(name); }
-void AdverraAdsHelper::loadFullScreenAd() { AdverraAdMobHelper::loadFullScreenAd(); }
-void AdverraAdsHelper::showFullScreenAd() { AdverraAdMobHelper::showFullScreenAd(); }
-void AdverraAdsHelper::loadRewardVideoAd() { AdverraAdMobHelper::loadRewardVideoAd(); }
-bool AdverraAdsHelper::showRewardVideoAd(const std::string& item) { return AdverraAdMobHelper::showRewardVideoAd(item); }
-bool AdverraAdsHelper::isAdAvailable(const std::string& name) { return AdverraAdMobHelper::isAdAvailable(name); }
+void AdverraAdsHelper::loadBannerAd(const std::string& name) {
+    AdverraAdMobHelper::loadBannerAd(name);
+}
+void AdverraAdsHelper::showBannerAd(const std::string& name) {
+    AdverraAdMobHelper::showBannerAd(name);
+}
+void AdverraAdsHelper::hideBannerAd(const std::string& name) {
+    AdverraAdMobHelper::hideBannerAd(name);
+}
+void AdverraAdsHelper::loadFullScreenAd() {
+    AdverraAdMobHelper::loadFullScreenAd();
+}
+void AdverraAdsHelper::showFullScreenAd() {
+    AdverraAdMobHelper::showFullScreenAd();
+}
+void AdverraAdsHelper::loadRewardVideoAd() {
+    AdverraAdMobHelper::loadRewardVideoAd();
+}
+bool AdverraAdsHelper::showRewardVideoAd(const std::string& item) {
+    return AdverraAdMobHelper::showRewardVideoAd(item);
+}
+bool AdverraAdsHelper::isAdAvailable(const std::string& name) {
+    return AdverraAdMobHelper::isAdAvailable(name);
+}
 
 void AdverraAdsHelper::resetForTests() {
     TopBannerAd = "top_banner";
@@ -130,8 +148,10 @@ void AdverraAdMobHelper::loadFullScreenAd() {
 void AdverraAdMobHelper::showFullScreenAd() {
     AdsPlugin* ads = getAdsPlugin();
     if (!ads) return;
-    if (ads->isAvailable(AdverraAdsHelper::FullScreenAd)) ads->show(AdverraAdsHelper::FullScreenAd);
-    else loadFullScreenAd();
+    if (ads->isAvailable(AdverraAdsHelper::FullScreenAd))
+        ads->show(AdverraAdsHelper::FullScreenAd);
+    else
+        loadFullScreenAd();
 }
 
 void AdverraAdMobHelper::loadRewardVideoAd() {
@@ -146,7 +166,8 @@ bool AdverraAdMobHelper::showRewardVideoAd(const std::string& item) {
         ads->show(AdverraAdsHelper::RewardVideoAd);
         return true;
     }
-    NativeAlert::show("Video Ad Unavailable", "Please check your internet connection or try again later.", "Ok");
+    NativeAlert::show("Video Ad Unavailable", "Please check your internet connection or try again later.",
+                      "Ok");
     loadRewardVideoAd();
     return false;
 }

@@ -6,7 +6,7 @@
 #include <string>
 
 class AdverraAdsHelper {
-public:
+  public:
     static std::string TopBannerAd;
     static std::string BottomBannerAd;
     static std::string FullScreenAd;
@@ -34,7 +34,7 @@ public:
 
 // The backend. Its one listener instance lives for the whole process.
 class AdverraAdMobHelper {
-public:
+  public:
     static void initializeAdMob();
     static void loadBannerAd(const std::string& name);
     static void showBannerAd(const std::string& name);

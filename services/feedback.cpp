@@ -12,7 +12,9 @@ constexpr int kPraiseDrawHit = 9;
 constexpr int kPraiseClipCount = 6;
 } // namespace
 
-unsigned playEffect(const std::string& file) { return AudioEngine::getInstance()->playEffect(file, false, 1.0f, 0.0f, 1.0f); }
+unsigned playEffect(const std::string& file) {
+    return AudioEngine::getInstance()->playEffect(file, false, 1.0f, 0.0f, 1.0f);
+}
 
 void appriciationVocal() {
     if (randomInt(kPraiseDrawLow, kPraiseDrawHigh) != kPraiseDrawHit) return;

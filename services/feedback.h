@@ -13,7 +13,7 @@ void appriciationVocal();
 void particleSFX(bool alternate);
 // A particle system from plistFile at position in parent at z; stopAtOnce stops its emission
 // at once; autoRemove lets the engine remove it when finished. Null when the file is missing.
-engine::ParticleSystem* addParticle(const std::string& plistFile, engine::Vec2 position, engine::Node* parent, int z,
-                                    bool stopAtOnce, bool autoRemove);
+engine::ParticleSystem* addParticle(const std::string& plistFile, engine::Vec2 position, engine::Node* parent,
+                                    int z, bool stopAtOnce, bool autoRemove);
 // Plays an effect once at pitch 1, pan 0, gain 1 and returns its id.
 unsigned playEffect(const std::string& file);

@@ -42,10 +42,12 @@ void NativeAlert::showWithCallback(std::string title, std::string message, std::
         logDebug("showNativeAlert: no host method; no dialog");
         return;
     }
-    std::optional<std::string> key =
-        host->call("showNativeAlert", {title, message, otherButtonTitle, returnButtonTitle, cancelButtonTitle});
+    std::optional<std::string> key = host->call(
+        "showNativeAlert", {title, message, otherButtonTitle, returnButtonTitle, cancelButtonTitle});
     if (!key) return;
-    if (callback) registry()[*key] = PendingAlert{tag, std::move(callback), Ref<Scene>(Director::getInstance()->getRunningScene())};
+    if (callback)
+        registry()[*key] =
+            PendingAlert{tag, std::move(callback), Ref<Scene>(Director::getInstance()->getRunningScene())};
 }
 
 void NativeAlert::show(std::string title, std::string message, std::string cancelButtonTitle) {
@@ -64,8 +66,10 @@ void NativeAlert::alertDidDismiss(std::string key, int androidButton) {
     PendingAlert entry = it->second;
     Scene* running = Director::getInstance()->getRunningScene();
     bool ownerGone = entry.owner && entry.owner.get() != running;
-    if (ownerGone) logInfo("alertDidDismiss: the screen that asked has gone; answer dropped");
-    else entry.callback(entry.tag, buttonFromHost(androidButton));
+    if (ownerGone)
+        logInfo("alertDidDismiss: the screen that asked has gone; answer dropped");
+    else
+        entry.callback(entry.tag, buttonFromHost(androidButton));
     // The callback may have shown a new dialog under a new key; remove this one only.
     registry().erase(key);
 }
@@ -77,6 +81,10 @@ void NativeAlert::hostDidDismiss(const std::string& key, int androidButton) {
     alertDidDismiss(key, androidButton);
 }
 
-size_t NativeAlert::pendingCount() { return registry().size(); }
+size_t NativeAlert::pendingCount() {
+    return registry().size();
+}
 
-void NativeAlert::reset() { registry().clear(); }
+void NativeAlert::reset() {
+    registry().clear();
+}

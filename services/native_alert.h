@@ -7,7 +7,7 @@
 #include <string>
 
 class NativeAlert {
-public:
+  public:
     // The button that closed a dialog: 1 positive, 0 negative, -1 any other way.
     enum ButtonType { BUTTON_OTHER = -1, BUTTON_CANCEL = 0, BUTTON_RETURN = 1 };
     using Callback = std::function<void(int tag, ButtonType button)>;

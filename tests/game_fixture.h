@@ -38,7 +38,7 @@ struct FakeDialogs {
 };
 
 class GameTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         engine::GLView* view = sharedView();
         ASSERT_NE(view, nullptr) << "no headless GL view";
@@ -76,7 +76,8 @@ protected:
     // Runs frames of 1/60 s for the given game time.
     void runFor(float seconds) {
         int frames = static_cast<int>(std::lround(seconds * 60));
-        for (int i = 0; i < frames; ++i) director->mainLoop(1.f / 60);
+        for (int i = 0; i < frames; ++i)
+            director->mainLoop(1.f / 60);
     }
     void frame() { director->mainLoop(1.f / 60); }
 
@@ -105,7 +106,8 @@ protected:
         press(root, from);
         float length = from.distance(to);
         int steps = std::max(1, static_cast<int>(std::ceil(length / 4)));
-        for (int i = 1; i <= steps; ++i) move(root, from + (to - from) * (static_cast<float>(i) / steps));
+        for (int i = 1; i <= steps; ++i)
+            move(root, from + (to - from) * (static_cast<float>(i) / steps));
         release(root, to);
     }
 

@@ -25,7 +25,8 @@ bool readFile(const char* path, std::vector<unsigned char>& bytes) {
     if (!file) return false;
     unsigned char buffer[65536];
     size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + count);
+    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + count);
     const bool ok = !std::ferror(file);
     std::fclose(file);
     return ok;
@@ -47,7 +48,8 @@ bool decodePng(const std::vector<unsigned char>& bytes, Image& image) {
             for (size_t i = 0, n = static_cast<size_t>(image.width) * image.height; i < n; ++i) {
                 const unsigned alpha = rgba[i * 4 + 3];
                 for (int c = 0; c < 3; ++c) {
-                    image.rgb[i * 3 + c] = static_cast<unsigned char>((rgba[i * 4 + c] * alpha + 255 * (255 - alpha) + 127) / 255);
+                    image.rgb[i * 3 + c] = static_cast<unsigned char>(
+                        (rgba[i * 4 + c] * alpha + 255 * (255 - alpha) + 127) / 255);
                 }
             }
             ok = true;
@@ -62,7 +64,7 @@ bool encodeJpeg(const Image& image, const char* path, int quality) {
     if (!file) return false;
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);  // the default handler exits the tool on a fault
+    info.err = jpeg_std_error(&errors); // the default handler exits the tool on a fault
     jpeg_create_compress(&info);
     jpeg_stdio_dest(&info, file);
     info.image_width = static_cast<JDIMENSION>(image.width);
@@ -73,7 +75,8 @@ bool encodeJpeg(const Image& image, const char* path, int quality) {
     jpeg_set_quality(&info, quality, TRUE);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(&image.rgb[static_cast<size_t>(info.next_scanline) * image.width * 3]);
+        JSAMPROW row =
+            const_cast<JSAMPROW>(&image.rgb[static_cast<size_t>(info.next_scanline) * image.width * 3]);
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
@@ -82,7 +85,7 @@ bool encodeJpeg(const Image& image, const char* path, int quality) {
     return std::fclose(file) == 0 && ok;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3 || argc > 4) {

@@ -16,14 +16,30 @@ std::optional<AdEvent> makeAdEvent(int kind, std::string name, std::string text,
 
 void deliverAdEvent(const AdEvent& e, engine::AdsListener& listener) {
     switch (e.kind) {
-    case AdEventKind::Received: listener.onAdReceived(e.name); break;
-    case AdEventKind::FailedToReceive: listener.onAdFailedToReceive(e.name, e.text); break;
-    case AdEventKind::WillPresent: listener.onAdWillPresent(e.name); break;
-    case AdEventKind::DidDismiss: listener.onAdDidDismiss(e.name); break;
-    case AdEventKind::WillDismiss: listener.onAdWillDismiss(e.name); break;
-    case AdEventKind::WillLeaveApplication: listener.onAdWillLeaveApplication(e.name); break;
-    case AdEventKind::Rewarded: listener.onRewarded(e.name, e.text, e.amount); break;
-    case AdEventKind::FailedToPresent: listener.onAdFailedToPresent(e.name); break;
+    case AdEventKind::Received:
+        listener.onAdReceived(e.name);
+        break;
+    case AdEventKind::FailedToReceive:
+        listener.onAdFailedToReceive(e.name, e.text);
+        break;
+    case AdEventKind::WillPresent:
+        listener.onAdWillPresent(e.name);
+        break;
+    case AdEventKind::DidDismiss:
+        listener.onAdDidDismiss(e.name);
+        break;
+    case AdEventKind::WillDismiss:
+        listener.onAdWillDismiss(e.name);
+        break;
+    case AdEventKind::WillLeaveApplication:
+        listener.onAdWillLeaveApplication(e.name);
+        break;
+    case AdEventKind::Rewarded:
+        listener.onRewarded(e.name, e.text, e.amount);
+        break;
+    case AdEventKind::FailedToPresent:
+        listener.onAdFailedToPresent(e.name);
+        break;
     }
 }
 
@@ -40,7 +56,8 @@ void AdEventQueue::deliver(engine::AdsListener* listener) {
     }
     // The listener runs outside the lock: it may call the plug-in, whose Java side may post.
     if (listener)
-        for (const AdEvent& event : due_) deliverAdEvent(event, *listener);
+        for (const AdEvent& event : due_)
+            deliverAdEvent(event, *listener);
     due_.clear();
 }
 

@@ -45,8 +45,8 @@ bool clearException(JNIEnv* env, const char* what) {
 
 namespace {
 constexpr const char* kHostClass = "org/papercraft/game/PapercraftHost";
-constexpr const char* kShowAlertSignature =
-    "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;";
+constexpr const char* kShowAlertSignature = "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/"
+                                            "lang/String;Ljava/lang/String;)Ljava/lang/String;";
 constexpr const char* kShareSignature = "(Ljava/lang/String;)V";
 constexpr const char* kOpenURLSignature = "(Ljava/lang/String;)Z";
 
@@ -68,8 +68,10 @@ std::optional<std::string> callShowNativeAlert(const std::vector<std::string>& a
     JNIEnv* env = currentEnv();
     if (!env || !hostClass || !showNativeAlert) return std::nullopt;
     jstring j[5] = {};
-    for (size_t i = 0; i < 5; ++i) j[i] = toJavaString(env, i < args.size() ? args[i] : std::string());
-    auto key = static_cast<jstring>(env->CallStaticObjectMethod(hostClass, showNativeAlert, j[0], j[1], j[2], j[3], j[4]));
+    for (size_t i = 0; i < 5; ++i)
+        j[i] = toJavaString(env, i < args.size() ? args[i] : std::string());
+    auto key = static_cast<jstring>(
+        env->CallStaticObjectMethod(hostClass, showNativeAlert, j[0], j[1], j[2], j[3], j[4]));
     for (jstring s : j)
         if (s) env->DeleteLocalRef(s);
     if (clearException(env, "showNativeAlert")) return std::nullopt;
@@ -107,7 +109,8 @@ void deliverDismissals() {
         std::lock_guard<std::mutex> hold(pendingLock);
         due.swap(pending);
     }
-    for (const auto& [key, which] : due) NativeAlert::hostDidDismiss(key, which);
+    for (const auto& [key, which] : due)
+        NativeAlert::hostDidDismiss(key, which);
 }
 } // namespace
 

@@ -21,6 +21,8 @@ engine::Size screenSizeFromDrawable(int drawableWidth, int drawableHeight) {
     return {float(std::max(drawableWidth, drawableHeight)), float(std::min(drawableWidth, drawableHeight))};
 }
 
-void setStartHints() { SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1"); }
+void setStartHints() {
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+}
 
 } // namespace android_host

@@ -20,7 +20,8 @@ std::string toStdString(JNIEnv* env, jstring text) {
 jstring toJavaString(JNIEnv* env, const std::string& text) {
     if (!env) return nullptr;
     std::u16string wide = utf8ToUtf16(text);
-    jstring result = env->NewString(reinterpret_cast<const jchar*>(wide.data()), static_cast<jsize>(wide.size()));
+    jstring result =
+        env->NewString(reinterpret_cast<const jchar*>(wide.data()), static_cast<jsize>(wide.size()));
     if (!result) env->ExceptionClear();
     return result;
 }

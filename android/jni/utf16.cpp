@@ -59,12 +59,18 @@ std::u16string utf8ToUtf16(const std::string& text) {
     size_t i = 0;
     while (i < n) {
         const unsigned char b = s[i];
-        const size_t extra = b < 0x80 ? 0 : (b >> 5) == 0x6 ? 1 : (b >> 4) == 0xE ? 2 : (b >> 3) == 0x1E ? 3 : 4;
+        const size_t extra = b < 0x80           ? 0
+                             : (b >> 5) == 0x6  ? 1
+                             : (b >> 4) == 0xE  ? 2
+                             : (b >> 3) == 0x1E ? 3
+                                                : 4;
         bool valid = extra < 4;
         char32_t c = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
         for (size_t k = 1; valid && k <= extra; ++k) {
-            if (i + k >= n || (s[i + k] & 0xC0) != 0x80) valid = false;
-            else c = (c << 6) | (s[i + k] & 0x3F);
+            if (i + k >= n || (s[i + k] & 0xC0) != 0x80)
+                valid = false;
+            else
+                c = (c << 6) | (s[i + k] & 0x3F);
         }
         // Overlong forms, surrogates and values past U+10FFFF are invalid too.
         if (valid && (c < kMinimum[extra] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)) valid = false;

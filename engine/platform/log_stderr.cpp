@@ -6,6 +6,8 @@
 
 namespace engine {
 
-void writePlatformLog(LogLevel level, const char* line) { std::fprintf(stderr, "[%s] %s\n", logLevelName(level), line); }
+void writePlatformLog(LogLevel level, const char* line) {
+    std::fprintf(stderr, "[%s] %s\n", logLevelName(level), line);
+}
 
 } // namespace engine

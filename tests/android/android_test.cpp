@@ -37,7 +37,9 @@ extern "C" int __android_log_write(int prio, const char* tag, const char* text) 
     androidLog().push_back({prio, tag ? tag : "", text ? text : ""});
     return 1;
 }
-extern "C" const char* SDL_AndroidGetInternalStoragePath(void) { return nullptr; }
+extern "C" const char* SDL_AndroidGetInternalStoragePath(void) {
+    return nullptr;
+}
 
 namespace android_host {
 void installAds();
@@ -53,15 +55,14 @@ TEST(AndroidScreenSize, LandscapeDrawableOrTheDesignSize) {
         int w, h;
         Size expected;
     } cases[] = {
-        {2340, 1080, {2340, 1080}}, // 19.5:9 phone
-        {1080, 2340, {2340, 1080}}, // its first surface still upright
-        {2048, 1536, {2048, 1536}}, // 4:3 tablet
-        {1920, 1080, {1920, 1080}},
-        {0, 0, {1136, 640}},        // SDL gave no size
-        {-1, 720, {1136, 640}},
-        {1280, 0, {1136, 640}},
+        {2340, 1080, {2340, 1080}},                      // 19.5:9 phone
+        {1080, 2340, {2340, 1080}},                      // its first surface still upright
+        {2048, 1536, {2048, 1536}},                      // 4:3 tablet
+        {1920, 1080, {1920, 1080}}, {0, 0, {1136, 640}}, // SDL gave no size
+        {-1, 720, {1136, 640}},     {1280, 0, {1136, 640}},
     };
-    for (const Case& c : cases) EXPECT_EQ(android_host::screenSizeFromDrawable(c.w, c.h), c.expected) << c.w << "x" << c.h;
+    for (const Case& c : cases)
+        EXPECT_EQ(android_host::screenSizeFromDrawable(c.w, c.h), c.expected) << c.w << "x" << c.h;
 }
 
 struct AndroidView : ::testing::Test {
@@ -158,7 +159,9 @@ struct RecordingListener : engine::AdsListener {
         if (events.size() == 1 && onFirst) onFirst();
     }
     void onAdReceived(const std::string& n) override { add("received " + n); }
-    void onAdFailedToReceive(const std::string& n, const std::string& e) override { add("failedToReceive " + n + " " + e); }
+    void onAdFailedToReceive(const std::string& n, const std::string& e) override {
+        add("failedToReceive " + n + " " + e);
+    }
     void onAdWillPresent(const std::string& n) override { add("willPresent " + n); }
     void onAdDidDismiss(const std::string& n) override { add("didDismiss " + n); }
     void onAdWillDismiss(const std::string& n) override { add("willDismiss " + n); }
@@ -175,9 +178,10 @@ TEST(AndroidAdsEvents, EveryJavaCodeReachesItsListenerMethod) {
         if (auto e = android_host::makeAdEvent(kind, "ad" + std::to_string(kind), "text", 3)) queue.post(*e);
     RecordingListener listener;
     queue.deliver(&listener);
-    EXPECT_EQ(listener.events, (std::vector<std::string>{
-                                   "received ad0", "failedToReceive ad1 text", "willPresent ad2", "didDismiss ad3",
-                                   "willDismiss ad4", "willLeave ad5", "rewarded ad6 text 3", "failedToPresent ad7"}));
+    EXPECT_EQ(listener.events,
+              (std::vector<std::string>{"received ad0", "failedToReceive ad1 text", "willPresent ad2",
+                                        "didDismiss ad3", "willDismiss ad4", "willLeave ad5",
+                                        "rewarded ad6 text 3", "failedToPresent ad7"}));
 }
 
 TEST(AndroidAdsEvents, PostedOnJavasThreadsDeliveredInOrderOnTheDeliveringThread) {
@@ -187,7 +191,8 @@ TEST(AndroidAdsEvents, PostedOnJavasThreadsDeliveredInOrderOnTheDeliveringThread
     EXPECT_TRUE(listener.events.empty());
 
     std::thread ui([&queue] {
-        for (int i = 0; i < 200; ++i) queue.post({android_host::AdEventKind::Received, "ad" + std::to_string(i), "", 0});
+        for (int i = 0; i < 200; ++i)
+            queue.post({android_host::AdEventKind::Received, "ad" + std::to_string(i), "", 0});
     });
     // Delivery runs while the other thread posts; nothing is lost, doubled or reordered.
     while (listener.events.size() < 200) {
@@ -197,8 +202,10 @@ TEST(AndroidAdsEvents, PostedOnJavasThreadsDeliveredInOrderOnTheDeliveringThread
     ui.join();
     queue.deliver(&listener);
     ASSERT_EQ(listener.events.size(), 200u);
-    for (int i = 0; i < 200; ++i) EXPECT_EQ(listener.events[i], "received ad" + std::to_string(i));
-    for (std::thread::id id : listener.threads) EXPECT_EQ(id, std::this_thread::get_id());
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(listener.events[i], "received ad" + std::to_string(i));
+    for (std::thread::id id : listener.threads)
+        EXPECT_EQ(id, std::this_thread::get_id());
 }
 
 TEST(AndroidAdsEvents, EventsPostedDuringDeliveryWaitForTheNextFrame) {
@@ -254,9 +261,9 @@ TEST_F(AndroidView, AdsBridgeCallsJavaAndDeliversItsEventsOnTheEnginesThread) {
     EXPECT_FALSE(ads->isAvailable("rewarded"));
     jni.booleans["isAvailable"] = true;
     EXPECT_TRUE(ads->isAvailable("Pap\u00e9r"));
-    EXPECT_EQ(jni.calls, (std::vector<std::string>{"initialize", "cache rewarded", "show top_banner",
-                                                   "hide top_banner", "isAvailable rewarded",
-                                                   "isAvailable Pap\u00e9r"}));
+    EXPECT_EQ(jni.calls,
+              (std::vector<std::string>{"initialize", "cache rewarded", "show top_banner", "hide top_banner",
+                                        "isAvailable rewarded", "isAvailable Pap\u00e9r"}));
 
     using AdEventFunction = void(JNICALL*)(JNIEnv*, jclass, jint, jstring, jstring, jint);
     auto adEvent = jni.native<AdEventFunction>("adEvent");
@@ -269,8 +276,10 @@ TEST_F(AndroidView, AdsBridgeCallsJavaAndDeliversItsEventsOnTheEnginesThread) {
     ui.join();
     EXPECT_TRUE(listener.events.empty()) << "events wait for the engine's frame";
     engine::Director::getInstance()->mainLoop(1.f / 60);
-    EXPECT_EQ(listener.events, (std::vector<std::string>{"rewarded rewarded reward 1", "received top_banner"}));
-    for (std::thread::id id : listener.threads) EXPECT_EQ(id, std::this_thread::get_id());
+    EXPECT_EQ(listener.events,
+              (std::vector<std::string>{"rewarded rewarded reward 1", "received top_banner"}));
+    for (std::thread::id id : listener.threads)
+        EXPECT_EQ(id, std::this_thread::get_id());
 
     android_host::uninstallAds();
     EXPECT_EQ(engine::getAdsPlugin(), nullptr);
@@ -311,12 +320,15 @@ TEST(AndroidJava, HostCompilesAndTestAdsBehaveAsTheDesktops) {
     // Every method and native the C++ side looks up exists in the compiled classes with the
     // same JNI signature.
     const std::string listing = out + "/signatures.txt";
-    const std::string javap = "javap -s -p -constants -cp '" + out + "' org.papercraft.game.PapercraftAds "
-                              "org.papercraft.game.PapercraftHost > '" + listing + "'";
+    const std::string javap = "javap -s -p -constants -cp '" + out +
+                              "' org.papercraft.game.PapercraftAds "
+                              "org.papercraft.game.PapercraftHost > '" +
+                              listing + "'";
     ASSERT_EQ(std::system(javap.c_str()), 0) << javap;
     std::ifstream in(listing);
     std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
     auto declared = [&lines](const std::string& name, const std::string& signature) {
         for (size_t i = 0; i + 1 < lines.size(); ++i)
             if (lines[i].find(" " + name + "(") != std::string::npos &&
@@ -327,8 +339,10 @@ TEST(AndroidJava, HostCompilesAndTestAdsBehaveAsTheDesktops) {
     gametest::FakeJni& jni = loadedJni();
     ASSERT_GE(jni.lookups.size(), 9u);
     ASSERT_EQ(jni.natives.size(), 2u);
-    for (const auto& m : jni.lookups) EXPECT_TRUE(declared(m.name, m.signature)) << m.className << "." << m.name << m.signature;
-    for (const auto& n : jni.natives) EXPECT_TRUE(declared(n.name, n.signature)) << n.className << "." << n.name << n.signature;
+    for (const auto& m : jni.lookups)
+        EXPECT_TRUE(declared(m.name, m.signature)) << m.className << "." << m.name << m.signature;
+    for (const auto& n : jni.natives)
+        EXPECT_TRUE(declared(n.name, n.signature)) << n.className << "." << n.name << n.signature;
     // The Java event codes are the native side's.
     auto constant = [&lines](const std::string& text) {
         for (const std::string& line : lines)
@@ -337,10 +351,14 @@ TEST(AndroidJava, HostCompilesAndTestAdsBehaveAsTheDesktops) {
     };
     using android_host::AdEventKind;
     const std::pair<const char*, AdEventKind> codes[] = {
-        {"RECEIVED", AdEventKind::Received}, {"FAILED_TO_RECEIVE", AdEventKind::FailedToReceive},
-        {"WILL_PRESENT", AdEventKind::WillPresent}, {"DID_DISMISS", AdEventKind::DidDismiss},
-        {"WILL_DISMISS", AdEventKind::WillDismiss}, {"WILL_LEAVE_APPLICATION", AdEventKind::WillLeaveApplication},
-        {"REWARDED", AdEventKind::Rewarded}, {"FAILED_TO_PRESENT", AdEventKind::FailedToPresent}};
+        {"RECEIVED", AdEventKind::Received},
+        {"FAILED_TO_RECEIVE", AdEventKind::FailedToReceive},
+        {"WILL_PRESENT", AdEventKind::WillPresent},
+        {"DID_DISMISS", AdEventKind::DidDismiss},
+        {"WILL_DISMISS", AdEventKind::WillDismiss},
+        {"WILL_LEAVE_APPLICATION", AdEventKind::WillLeaveApplication},
+        {"REWARDED", AdEventKind::Rewarded},
+        {"FAILED_TO_PRESENT", AdEventKind::FailedToPresent}};
     for (const auto& [name, kind] : codes)
         EXPECT_TRUE(constant(std::string(" ") + name + " = " + std::to_string(int(kind)) + ";")) << name;
     std::error_code ignored;

@@ -41,12 +41,15 @@ struct FakeJniFunctions {
         FakeJni& f = self(env);
         const auto* m = reinterpret_cast<const FakeJni::Method*>(id);
         std::string call = m->name;
-        if (m->signature.rfind("(Ljava/lang/String;)", 0) == 0) call.append(" ").append(f.text(va_arg(args, jstring)));
+        if (m->signature.rfind("(Ljava/lang/String;)", 0) == 0)
+            call.append(" ").append(f.text(va_arg(args, jstring)));
         std::lock_guard<std::mutex> hold(f.lock_);
         f.calls.push_back(call);
         return m->name;
     }
-    static void JNICALL callStaticVoidV(JNIEnv* env, jclass, jmethodID id, va_list args) { record(env, id, args); }
+    static void JNICALL callStaticVoidV(JNIEnv* env, jclass, jmethodID id, va_list args) {
+        record(env, id, args);
+    }
     static jboolean JNICALL callStaticBooleanV(JNIEnv* env, jclass, jmethodID id, va_list args) {
         std::string name = record(env, id, args);
         auto it = self(env).booleans.find(name);
@@ -100,7 +103,9 @@ FakeJni::FakeJni() {
     vm.functions = &invoke_;
 }
 
-FakeJni& FakeJni::of(JNIEnv* e) { return *static_cast<FakeJni*>(const_cast<JNINativeInterface_*>(e->functions)->reserved0); }
+FakeJni& FakeJni::of(JNIEnv* e) {
+    return *static_cast<FakeJni*>(const_cast<JNINativeInterface_*>(e->functions)->reserved0);
+}
 
 jstring FakeJni::string(const std::string& utf8) {
     std::u16string wide = android_host::utf8ToUtf16(utf8);

@@ -28,10 +28,10 @@ struct FakeJni {
         std::u16string text;
     };
 
-    std::vector<Method> lookups;             // every GetStaticMethodID
-    std::vector<Native> natives;             // every RegisterNatives entry
-    std::vector<std::string> calls;          // "cache rewarded", "initialize" ...
-    std::map<std::string, bool> booleans;    // answers of (String)Z and ()Z methods by name
+    std::vector<Method> lookups;          // every GetStaticMethodID
+    std::vector<Native> natives;          // every RegisterNatives entry
+    std::vector<std::string> calls;       // "cache rewarded", "initialize" ...
+    std::map<std::string, bool> booleans; // answers of (String)Z and ()Z methods by name
 
     JNIEnv env{};
     JavaVM vm{};

@@ -43,7 +43,8 @@ TEST(Metrics, NoValueIsEverNaN) {
     for (float w : {0.f, 1.f, 640.f, 1136.f, 4000.f})
         for (float h : {0.f, 1.f, 480.f, 1080.f, 3000.f}) {
             ScreenMetrics m = computeScreenMetrics({w, h});
-            for (float v : {m.xScale, m.yScale, m.xMaxGap, m.yMaxGap, m.xGap, m.yGap}) EXPECT_FALSE(std::isnan(v)) << w << "x" << h;
+            for (float v : {m.xScale, m.yScale, m.xMaxGap, m.yMaxGap, m.xGap, m.yGap})
+                EXPECT_FALSE(std::isnan(v)) << w << "x" << h;
         }
 }
 

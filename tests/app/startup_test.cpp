@@ -12,8 +12,10 @@ TEST_F(GameTest, FirstRunUnlocksLevelOneAndLeavesTheRestLocked) {
     AppDelegate app;
     ASSERT_TRUE(app.applicationDidFinishLaunching());
     EXPECT_EQ(getUDint(levelNumKey(0)), 1);
-    for (int i = 1; i < 10; ++i) EXPECT_EQ(getUDint(levelNumKey(i)), 0) << i;
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(getUDint(completeKey(i)), 0) << i;
+    for (int i = 1; i < 10; ++i)
+        EXPECT_EQ(getUDint(levelNumKey(i)), 0) << i;
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(getUDint(completeKey(i)), 0) << i;
     EXPECT_FALSE(getUDbool(kSoundOffKey));
     frame();
     EXPECT_EQ(runningClass(), "LoadingScreen");

@@ -40,7 +40,8 @@ std::vector<std::string> manifestNames() {
     std::vector<std::string> names;
     std::istringstream lines(readText(sourceDir / "assets" / "manifest.txt"));
     for (std::string line; std::getline(lines, line);) {
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+            line.pop_back();
         if (!line.empty() && line[0] != '#') names.push_back(line);
     }
     return names;
@@ -64,16 +65,19 @@ bool looksLike(const std::string& name, const std::string& bytes) {
     if (ext == ".jpg") return startsWith(bytes, "\xff\xd8\xff");
     if (ext == ".mp3") {
         return startsWith(bytes, "ID3") ||
-               (bytes.size() > 1 && static_cast<unsigned char>(bytes[0]) == 0xff && (static_cast<unsigned char>(bytes[1]) & 0xe0) == 0xe0);
+               (bytes.size() > 1 && static_cast<unsigned char>(bytes[0]) == 0xff &&
+                (static_cast<unsigned char>(bytes[1]) & 0xe0) == 0xe0);
     }
-    if (ext == ".plist") return bytes.find("<plist") != std::string::npos && bytes.find("<dict>") != std::string::npos;
-    if (ext == ".TTF") return startsWith(bytes, std::string("\x00\x01\x00\x00", 4)) || startsWith(bytes, "true");
+    if (ext == ".plist")
+        return bytes.find("<plist") != std::string::npos && bytes.find("<dict>") != std::string::npos;
+    if (ext == ".TTF")
+        return startsWith(bytes, std::string("\x00\x01\x00\x00", 4)) || startsWith(bytes, "true");
     return false;
 }
 
 struct PlistEntry {
     std::string key;
-    std::string type;  // real, integer or string
+    std::string type; // real, integer or string
     std::string value;
 };
 
@@ -116,7 +120,8 @@ struct Size {
 
 uint32_t bigEndian(const std::string& bytes, size_t at, int count) {
     uint32_t value = 0;
-    for (int i = 0; i < count; ++i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    for (int i = 0; i < count; ++i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
     return value;
 }
 
@@ -142,7 +147,9 @@ std::optional<Size> jpegSize(const std::string& bytes) {
 struct Rgba {
     Size size;
     std::vector<unsigned char> pixels;
-    unsigned alpha(uint32_t x, uint32_t y) const { return pixels[(static_cast<size_t>(y) * size.width + x) * 4 + 3]; }
+    unsigned alpha(uint32_t x, uint32_t y) const {
+        return pixels[(static_cast<size_t>(y) * size.width + x) * 4 + 3];
+    }
 };
 
 std::optional<Rgba> decodePng(const fs::path& path) {
@@ -173,7 +180,8 @@ TEST(assetsManifest, BuiltFolderHoldsEveryNameOfTheManifestAsTheRightKindOfFile)
             missing.push_back(name);
             continue;
         }
-        EXPECT_TRUE(looksLike(name, readText(*path))) << *path << " is empty or not the kind of file its name says";
+        EXPECT_TRUE(looksLike(name, readText(*path)))
+            << *path << " is empty or not the kind of file its name says";
     }
     EXPECT_TRUE(missing.empty()) << "missing from " << assetDir << ": " << ::testing::PrintToString(missing);
 }
@@ -184,7 +192,8 @@ TEST(assetsManifest, ManifestNamesAreUniqueAndOfKnownKinds) {
     EXPECT_EQ(unique.size(), names.size()) << "a name is listed twice";
     for (const auto& name : names) {
         const std::string ext = fs::path(name).extension().string();
-        EXPECT_TRUE(ext == ".png" || ext == ".jpg" || ext == ".mp3" || ext == ".plist" || ext == ".TTF") << name;
+        EXPECT_TRUE(ext == ".png" || ext == ".jpg" || ext == ".mp3" || ext == ".plist" || ext == ".TTF")
+            << name;
     }
 }
 
@@ -207,7 +216,8 @@ TEST(assetsParticleFiles, UseOnlyDocumentedKeysWithTheirTypesAndABuiltTexture) {
             }
             EXPECT_FALSE(entry.type.empty()) << entry.key << " has no value element";
             // A whole number may stand for a real; a string key needs a string.
-            EXPECT_EQ(documented->second == "string", entry.type == "string") << entry.key << " is a " << entry.type;
+            EXPECT_EQ(documented->second == "string", entry.type == "string")
+                << entry.key << " is a " << entry.type;
             if (entry.key == "textureFileName") texture = entry.value;
         }
         ASSERT_FALSE(texture.empty()) << "no textureFileName";
@@ -224,7 +234,8 @@ TEST(assetsParticleFiles, RewardAndRibbonsEndByThemselvesWithinSeconds) {
     for (const auto& [name, limit] : longestDuration) {
         SCOPED_TRACE(name);
         const auto entries = readPlist(readText(assetDir / name));
-        const auto duration = std::find_if(entries.begin(), entries.end(), [](const PlistEntry& e) { return e.key == "duration"; });
+        const auto duration = std::find_if(entries.begin(), entries.end(),
+                                           [](const PlistEntry& e) { return e.key == "duration"; });
         ASSERT_NE(duration, entries.end()) << "no duration: the default runs forever";
         const double seconds = std::stod(duration->value);
         EXPECT_GT(seconds, 0.0);
@@ -242,7 +253,8 @@ TEST(assetsPictures, EveryBuiltPictureHasAnEvenPixelSize) {
         const auto size = path.extension() == ".png" ? pngSize(bytes) : jpegSize(bytes);
         ASSERT_TRUE(size.has_value()) << path << " has no readable size";
         EXPECT_TRUE(size->width % 2 == 0 && size->height % 2 == 0 && size->width > 0 && size->height > 0)
-            << path.filename() << " is " << size->width << " x " << size->height << " px, not a scale-2 picture";
+            << path.filename() << " is " << size->width << " x " << size->height
+            << " px, not a scale-2 picture";
     }
 }
 
@@ -252,7 +264,7 @@ TEST(assetsPictures, PictureSizesTheLayoutAssumes) {
         Size pixels;
     };
     const Case cases[] = {
-        {"View2_BG.jpg", {2960, 1800}},  // the design area and its bleed (1480 x 900 points)
+        {"View2_BG.jpg", {2960, 1800}}, // the design area and its bleed (1480 x 900 points)
         {"View1_MainPanel.png", {272, 1032}},
         {"View1_MainPanelBox.png", {200, 200}},
     };
@@ -270,15 +282,15 @@ TEST(assetsPictures, PictureSizesTheLayoutAssumes) {
 TEST(assetsPictures, HintTipsLieAtTheirAnchors) {
     struct Case {
         const char* name;
-        double directionX, directionY;  // pointing direction in picture pixels, y down
-        double anchorX, anchorY;        // anchor as the engine gives it, y up
+        double directionX, directionY; // pointing direction in picture pixels, y down
+        double anchorX, anchorY;       // anchor as the engine gives it, y up
     };
     const Case cases[] = {
-        {"hand.png", 1.0, 1.0, 0.85, 0.1},  // down-right at 45 degrees at rotation 0
+        {"hand.png", 1.0, 1.0, 0.85, 0.1}, // down-right at 45 degrees at rotation 0
         {"ArrowHint.png", 0.0, 1.0, 0.5, 0.0},
     };
     constexpr unsigned opaque = 128;
-    constexpr double tolerancePixels = 2.0;  // one design point at scale 2
+    constexpr double tolerancePixels = 2.0; // one design point at scale 2
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto image = decodePng(assetDir / "images" / c.name);
@@ -308,8 +320,9 @@ TEST(assetsPictures, HintTipsLieAtTheirAnchors) {
         const double anchorX = c.anchorX * image->size.width;
         const double anchorY = (1.0 - c.anchorY) * image->size.height;
         EXPECT_LE(std::hypot(tipX - anchorX, tipY - anchorY), tolerancePixels)
-            << "tip at (" << tipX << ", " << tipY << ") px, anchor at (" << anchorX << ", " << anchorY << ") px";
+            << "tip at (" << tipX << ", " << tipY << ") px, anchor at (" << anchorX << ", " << anchorY
+            << ") px";
     }
 }
 
-}  // namespace
+} // namespace

@@ -40,9 +40,14 @@ TEST(assetsSharedScene, EverySharedPictureSoundParticleAndFontLoads) {
         float rotation;
     };
     const Placed pictures[] = {
-        {"View2_BG.jpg", {568, 320}, 0},       {"View1_MainPanel.png", {117, 259}, 0}, {"View1_MainPanelBox.png", {117, 426}, 0},
-        {"Menu.png", {1052, 474}, 0},          {"View1_Dot.png", {600, 300}, 0},       {"View1_Dot.png", {680, 300}, 0},
-        {"hand.png", {600, 300}, 45},          {"ArrowHint.png", {680, 300}, 0},
+        {"View2_BG.jpg", {568, 320}, 0},
+        {"View1_MainPanel.png", {117, 259}, 0},
+        {"View1_MainPanelBox.png", {117, 426}, 0},
+        {"Menu.png", {1052, 474}, 0},
+        {"View1_Dot.png", {600, 300}, 0},
+        {"View1_Dot.png", {680, 300}, 0},
+        {"hand.png", {600, 300}, 45},
+        {"ArrowHint.png", {680, 300}, 0},
     };
     for (const Placed& p : pictures) {
         Sprite* s = Sprite::create(p.picture);
@@ -65,15 +70,19 @@ TEST(assetsSharedScene, EverySharedPictureSoundParticleAndFontLoads) {
 
     AudioEngine* audio = AudioEngine::getInstance();
     audio->clearRecords();
-    const char* sounds[] = {"Tap Button.mp3",      "particle1.mp3",       "ParticalSound3.mp3",  "appriciation_0.mp3",
-                            "appriciation_1.mp3", "appriciation_2.mp3", "appriciation_3.mp3", "appriciation_4.mp3",
-                            "appriciation_5.mp3"};
-    for (const char* sound : sounds) audio->playEffect(sound);
+    const char* sounds[] = {"Tap Button.mp3",     "particle1.mp3",      "ParticalSound3.mp3",
+                            "appriciation_0.mp3", "appriciation_1.mp3", "appriciation_2.mp3",
+                            "appriciation_3.mp3", "appriciation_4.mp3", "appriciation_5.mp3"};
+    for (const char* sound : sounds)
+        audio->playEffect(sound);
     ASSERT_EQ(audio->records().size(), std::size(sounds));
-    for (const SoundRecord& r : audio->records()) EXPECT_TRUE(r.found) << r.file;
+    for (const SoundRecord& r : audio->records())
+        EXPECT_TRUE(r.found) << r.file;
 
-    for (int i = 0; i < 30; ++i) director->mainLoop(1.f / 60);
-    std::filesystem::path shot = std::filesystem::path(PAPERCRAFT_ASSET_DIR).parent_path() / "shared_scene.png";
+    for (int i = 0; i < 30; ++i)
+        director->mainLoop(1.f / 60);
+    std::filesystem::path shot =
+        std::filesystem::path(PAPERCRAFT_ASSET_DIR).parent_path() / "shared_scene.png";
     EXPECT_TRUE(captureScreen(shot.string()));
     Director::destroyInstance();
     AudioEngine::getInstance()->end();

@@ -39,12 +39,12 @@ namespace Status = engine::ScriptStatus;
 
 // A screen's root layer: unnamed, so scripts reach it by its class name.
 class TestScreen : public engine::Layer {
-public:
+  public:
     std::string className() const override { return "TestScreen"; }
 };
 
 class OtherScreen : public engine::Layer {
-public:
+  public:
     std::string className() const override { return "OtherScreen"; }
 };
 
@@ -55,7 +55,7 @@ struct Heard {
 };
 
 class FakeAlert : public engine::AlertProvider {
-public:
+  public:
     std::optional<engine::AlertInfo> open;
     std::vector<std::string> answers;
     std::optional<engine::AlertInfo> currentAlert() const override { return open; }
@@ -81,7 +81,7 @@ fs::path makeTempDir(const char* tag) {
 }
 
 class AutomationTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = makeTempDir("auto");
         ASSERT_FALSE(dir.empty());

@@ -149,7 +149,8 @@ TEST(ImageTest, AFileTooSmallForTheSizeItClaimsIsRefusedWhilePackedPicturesDecod
     std::vector<uint8_t> packed = engine::encodePNG(2048, 2048, flat.data(), false);
     EXPECT_EQ(engine::decodePNG(packed.data(), packed.size()).width, 2048) << packed.size() << " bytes";
     std::vector<uint8_t> flatJpeg = encodeJpeg(2048, 2048, 200, 200, 200);
-    EXPECT_EQ(engine::decodeJPEG(flatJpeg.data(), flatJpeg.size()).width, 2048) << flatJpeg.size() << " bytes";
+    EXPECT_EQ(engine::decodeJPEG(flatJpeg.data(), flatJpeg.size()).width, 2048)
+        << flatJpeg.size() << " bytes";
 }
 
 TEST(ImageTest, SavePngWritesACompleteFileOrFails) {

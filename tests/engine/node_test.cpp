@@ -67,16 +67,24 @@ INSTANTIATE_TEST_SUITE_P(
         // Clockwise: the bottom-left corner (-50, -25 from the anchor) goes to (-25, +50).
         TransformCase{"rotation 90", [](Node* n) { n->setRotation(90); }, {175, 150}, {175, 50, 50, 100}},
         TransformCase{"turn about Y by 60", [](Node* n) { n->setTurnY(60); }, {175, 75}, {175, 75, 50, 50}},
-        TransformCase{"turn about X by 60", [](Node* n) { n->setTurnX(60); }, {150, 87.5f}, {150, 87.5f, 100, 25}},
+        TransformCase{
+            "turn about X by 60", [](Node* n) { n->setTurnX(60); }, {150, 87.5f}, {150, 87.5f, 100, 25}},
         // Turned over about Y: the sheet is mirrored, its left edge now on the right.
-        TransformCase{"turn about Y by 180", [](Node* n) { n->setTurnY(180); }, {250, 75}, {150, 75, 100, 50}},
-        TransformCase{"anchor at the corner", [](Node* n) { n->setAnchorPoint({0, 0}); }, {200, 100}, {200, 100, 100, 50}},
+        TransformCase{
+            "turn about Y by 180", [](Node* n) { n->setTurnY(180); }, {250, 75}, {150, 75, 100, 50}},
+        TransformCase{"anchor at the corner",
+                      [](Node* n) {
+                          n->setAnchorPoint({0, 0});
+                      },
+                      {200, 100},
+                      {200, 100, 100, 50}},
         TransformCase{"placed by the corner, scaled about the anchor",
                       [](Node* n) {
                           n->setIgnoreAnchorPointForPosition(true);
                           n->setScale(2);
                       },
-                      {150, 75}, {150, 75, 200, 100}}),
+                      {150, 75},
+                      {150, 75, 200, 100}}),
     [](const ::testing::TestParamInfo<TransformCase>& param) {
         std::string name = param.param.name;
         for (char& ch : name)
@@ -112,7 +120,8 @@ TEST(NodeTree, NestedParentsComposeAndConvertBothWays) {
 
 std::vector<std::string> names(const Node* parent) {
     std::vector<std::string> out;
-    for (const Node* child : parent->getChildren()) out.push_back(child->getName());
+    for (const Node* child : parent->getChildren())
+        out.push_back(child->getName());
     return out;
 }
 
@@ -157,7 +166,9 @@ TEST(NodeTree, FindDescendantSearchesDepthFirst) {
 
 using WatchedNode = testing_support::Watched<Node>;
 
-WatchedNode* watched(bool* destroyed) { return autoreleased<WatchedNode>(destroyed); }
+WatchedNode* watched(bool* destroyed) {
+    return autoreleased<WatchedNode>(destroyed);
+}
 
 TEST(NodeTree, ANodeLivesWhileInTheTreeOrHeld) {
     bool freed = false, heldFreed = false, loneFreed = false;
@@ -222,14 +233,16 @@ TEST(NodeTree, TimersFireOnTheirFramesAndPauseStopsThemWithTheActions) {
     node->schedule([&](float) { ++everyFrame; }, "tick");
     node->scheduleOnce([&](float) { onceAt = frame; }, 0.5f, "once");
     node->runAction(MoveBy::create(1.0f, {60, 0}));
-    for (frame = 1; frame <= 30; ++frame) director->mainLoop(kStep);
+    for (frame = 1; frame <= 30; ++frame)
+        director->mainLoop(kStep);
     EXPECT_EQ(everyFrame, 30);
     EXPECT_EQ(onceAt, 30) << "half a second is the 30th frame";
     EXPECT_NEAR(node->getPositionX(), 30, 1e-3f);
 
     // Paused (the app in the background, an ad on screen): nothing moves and nothing fires.
     director->pause();
-    for (int i = 0; i < 60; ++i) director->mainLoop(kStep);
+    for (int i = 0; i < 60; ++i)
+        director->mainLoop(kStep);
     EXPECT_EQ(everyFrame, 30);
     EXPECT_NEAR(node->getPositionX(), 30, 1e-3f);
     director->resume();

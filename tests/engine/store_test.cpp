@@ -205,13 +205,19 @@ TEST_F(StoreTest, HostileFilesAreKeptAsideOrCleanedAndTheStoreStaysValid) {
     const Case cases[] = {
         {"over the size cap", std::string(2 << 20, '['), true, {}},
         {"nested past the depth cap", std::string(100, '[') + std::string(100, ']'), true, {}},
-        {"deep but in a string", R"({"levelNum0": 1, "note": ")" + std::string(500, '[') + "\"}", false, {"levelNum0"}},
-        {"out-of-range numbers", R"({"levelNum1": 1e300, "Complete0": [1], "levelNum0": "yes", "levelNum2": 1})", false,
+        {"deep but in a string",
+         R"({"levelNum0": 1, "note": ")" + std::string(500, '[') + "\"}",
+         false,
+         {"levelNum0"}},
+        {"out-of-range numbers",
+         R"({"levelNum1": 1e300, "Complete0": [1], "levelNum0": "yes", "levelNum2": 1})",
+         false,
          {"levelNum2"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const auto& entry : fs::directory_iterator(dir.path)) fs::remove(entry.path());
+        for (const auto& entry : fs::directory_iterator(dir.path))
+            fs::remove(entry.path());
         std::ofstream(file(), std::ios::binary) << c.content;
         restart();
         EXPECT_EQ(store->keys(), c.keys);
@@ -220,7 +226,8 @@ TEST_F(StoreTest, HostileFilesAreKeptAsideOrCleanedAndTheStoreStaysValid) {
         ASSERT_TRUE(store->flush());
         nlohmann::json written = nlohmann::json::parse(readText(file()), nullptr, false);
         ASSERT_TRUE(written.is_object()) << readText(file());
-        for (const auto& [key, value] : written.items()) EXPECT_FALSE(value.is_null()) << key;
+        for (const auto& [key, value] : written.items())
+            EXPECT_FALSE(value.is_null()) << key;
     }
 }
 
@@ -238,8 +245,8 @@ TEST_F(StoreTest, AnUnreadableFileIsLeftAloneAndNeverOverwritten) {
 }
 
 TEST_F(StoreTest, StaleTemporariesOfOurOwnNamingAreRemovedAtStart) {
-    for (const char* name : {"settings.json.tmp-Ab12Cd", "settings.json.tmp-zzzzzz", "settings.json.tmp-keep-me",
-                             "other.tmp-Ab12Cd"})
+    for (const char* name : {"settings.json.tmp-Ab12Cd", "settings.json.tmp-zzzzzz",
+                             "settings.json.tmp-keep-me", "other.tmp-Ab12Cd"})
         std::ofstream(dir.path / name) << "x";
     restart();
     store->hasKey("x"); // loads
@@ -283,7 +290,8 @@ TEST_F(StoreTest, AKillDuringWritesNeverTearsTheFileNorLosesAFlushedValue) {
         ::waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself with " << status;
         int last = 0, value = 0;
-        while (::read(acknowledged[0], &value, sizeof value) == sizeof value) last = value;
+        while (::read(acknowledged[0], &value, sizeof value) == sizeof value)
+            last = value;
         ::close(acknowledged[0]);
 
         if (!fs::exists(file())) {
@@ -296,7 +304,8 @@ TEST_F(StoreTest, AKillDuringWritesNeverTearsTheFileNorLosesAFlushedValue) {
         restart();
         EXPECT_GE(store->getIntegerForKey("counter"), last);
     }
-    for (const auto& name : listDir(dir.path)) EXPECT_EQ(name.rfind("settings.json.corrupt", 0), std::string::npos);
+    for (const auto& name : listDir(dir.path))
+        EXPECT_EQ(name.rfind("settings.json.corrupt", 0), std::string::npos);
 }
 
 } // namespace

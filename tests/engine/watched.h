@@ -4,11 +4,11 @@
 namespace engine::testing_support {
 
 template <class Base> class Watched : public Base {
-public:
+  public:
     explicit Watched(bool* destroyed) : destroyed_(destroyed) {}
     ~Watched() override { *destroyed_ = true; }
 
-private:
+  private:
     bool* destroyed_;
 };
 

@@ -10,7 +10,7 @@
 namespace gametest {
 
 class FingerTest : public GameTest {
-protected:
+  protected:
     void pressAt(engine::Vec2 p) {
         finger = p;
         press(fingerRoot, p);
@@ -19,12 +19,14 @@ protected:
     void slideTo(engine::Vec2 p) {
         int steps = std::max(1, static_cast<int>(std::ceil(finger.distance(p) / 4)));
         engine::Vec2 from = finger;
-        for (int i = 1; i <= steps; ++i) move(fingerRoot, from + (p - from) * (static_cast<float>(i) / steps));
+        for (int i = 1; i <= steps; ++i)
+            move(fingerRoot, from + (p - from) * (static_cast<float>(i) / steps));
         finger = p;
     }
     // `count` move events with the finger at p (it wobbles by a point so each is a real move).
     void strokes(engine::Vec2 p, int count) {
-        for (int i = 0; i < count; ++i) move(fingerRoot, p + engine::Vec2(i % 2 ? 1.f : -1.f, 0));
+        for (int i = 0; i < count; ++i)
+            move(fingerRoot, p + engine::Vec2(i % 2 ? 1.f : -1.f, 0));
         finger = p;
     }
     void lift() { release(fingerRoot, finger); }

@@ -14,7 +14,7 @@ using gametest::GameTest;
 
 // The framework alone, with level 1's panel, so its hooks can be driven directly.
 class FrameworkLevel : public LevelBase {
-public:
+  public:
     bool init() override {
         if (!openSetUp(20, "View1_MainPanel.png")) return false;
         setName("FrameworkLevel");
@@ -32,7 +32,7 @@ public:
 };
 
 class FrameworkTest : public GameTest {
-protected:
+  protected:
     void SetUp() override {
         GameTest::SetUp();
         level = createLayer<FrameworkLevel>();
@@ -87,7 +87,8 @@ TEST_F(FrameworkTest, HomeButtonLeavesOnlyWhenVisibleAndOpaque) {
         uint8_t opacity;
         bool leaves;
     };
-    for (Case c : {Case{false, 255, false}, Case{true, 0, false}, Case{true, 254, false}, Case{true, 255, true}}) {
+    for (Case c :
+         {Case{false, 255, false}, Case{true, 0, false}, Case{true, 254, false}, Case{true, 255, true}}) {
         level->homeButton->setVisible(c.visible);
         level->homeButton->setOpacity(c.opacity);
         tap(level, level->homeButton->getPosition());
@@ -103,7 +104,8 @@ TEST_F(FrameworkTest, BackKeyAsksAndOnlyYesGoesToTheLevelSelection) {
     director->getOpenGLView()->handleKeyReleased(kKeyBack);
     frame();
     ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0][1], "Are you sure you want to go to Home screen?\nYour progress will be lost.");
+    EXPECT_EQ(dialogs.shown[0][1],
+              "Are you sure you want to go to Home screen?\nYour progress will be lost.");
     EXPECT_EQ(dialogs.shown[0][3], "Yes"); // return button
     EXPECT_EQ(dialogs.shown[0][4], "No");  // cancel button
 

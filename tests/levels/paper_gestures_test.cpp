@@ -42,7 +42,7 @@ TEST(Swipe, AnArmFiresOnceAndStaysArmedUntilItDoes) {
 }
 
 class GestureTest : public GameTest {
-protected:
+  protected:
     void SetUp() override {
         GameTest::SetUp();
         layer = Layer::create();
@@ -51,7 +51,9 @@ protected:
         director->runWithScene(scene);
         frame();
         for (int k = 1; k <= 5; ++k) {
-            dots[k] = paper::addSprite(layer, {.picture = "View1_Dot.png", .name = "dots", .index = k,
+            dots[k] = paper::addSprite(layer, {.picture = "View1_Dot.png",
+                                               .name = "dots",
+                                               .index = k,
                                                .position = {100.0f * static_cast<float>(k), 100}});
             dots[k]->setTag(-1);
         }
@@ -102,7 +104,8 @@ TEST_F(GestureTest, GlueSpotsCountOnceTheSoundIsThrottledAndThePassEndsAtItsCoun
     EXPECT_EQ(count, 3);
     EXPECT_EQ(dots[4]->getOpacity(), 255);
     EXPECT_EQ(audio->records().size() - before, 1u);
-    for (int i = 0; i < 40; ++i) frame();  // past the 0.52 s gap
+    for (int i = 0; i < 40; ++i)
+        frame(); // past the 0.52 s gap
     EXPECT_TRUE(paper::playThrottled(timer, paper::kGlueSound, paper::kGlueSoundGap));
     EXPECT_EQ(audio->records().back().file, "cream put.mp3");
 }
@@ -187,7 +190,7 @@ TEST_F(GameTest, AScopedScalePutsTheScaleBackHoweverTheScopeEnds) {
 
 // The framework's touch switch and its hit test that ignores visibility.
 class SwitchLevel : public LevelBase {
-public:
+  public:
     bool init() override {
         if (!openSetUp(50, "View1_MainPanel.png")) return false;
         closeSetUp();
@@ -205,8 +208,9 @@ TEST_F(GameTest, TheLevelSwitchesTouchesOffAndOnAndTestsHiddenNodes) {
     ASSERT_NE(scene, nullptr);
     director->runWithScene(scene);
     frame();
-    auto* level = static_cast<SwitchLevel*>(scene->getChildByName("SwitchLevel") ? scene->getChildByName("SwitchLevel")
-                                                                                 : scene->getChildren().front());
+    auto* level =
+        static_cast<SwitchLevel*>(scene->getChildByName("SwitchLevel") ? scene->getChildByName("SwitchLevel")
+                                                                       : scene->getChildren().front());
     level->DisableTouch();
     EXPECT_FALSE(level->getEventDispatcher()->isEnabled());
     level->EnableTouch();
@@ -226,13 +230,15 @@ TEST_F(GestureTest, AClosedTrailMeetsDotOneFirstCountsInOrderAndClosesOnlyWhenAl
     constexpr int kPassed = 254, kCounted = 1, kUntouched = -1;
     std::vector<int> hooked;
     auto move = [&](float x) {
-        return paper::traceLoop(dots, probeAt(x), kPassed, kUntouched, kCounted, [&](int k) { hooked.push_back(k); });
+        return paper::traceLoop(dots, probeAt(x), kPassed, kUntouched, kCounted,
+                                [&](int k) { hooked.push_back(k); });
     };
     EXPECT_EQ(move(300).counted, 0) << "dot 3 first";
     paper::LoopMove first = move(100);
     EXPECT_TRUE(first.firstMet);
     EXPECT_EQ(first.counted, 0) << "dot 1 starts the trail, it does not close it";
-    for (int k = 2; k <= 5; ++k) EXPECT_EQ(move(100.0f * static_cast<float>(k)).counted, k);
+    for (int k = 2; k <= 5; ++k)
+        EXPECT_EQ(move(100.0f * static_cast<float>(k)).counted, k);
     EXPECT_EQ(move(500).counted, 0) << "a counted dot counts once";
     paper::LoopMove close = move(100);
     EXPECT_TRUE(close.firstMet);
@@ -281,7 +287,8 @@ TEST_F(GestureTest, PanelBoxesAreNamedLiveOnlyWhenMadeSoAndTakenOnce) {
 
 TEST_F(GestureTest, AWholeBoxFitsOnTouchingACentreSquareOnlyWithItsCentre) {
     // 100 x 100 boxes; the target spans x 450..550, y 250..350.
-    Sprite* target = paper::addSprite(layer, {.picture = "View1_MainPanelBox.png", .name = "target", .position = {500, 300}});
+    Sprite* target = paper::addSprite(
+        layer, {.picture = "View1_MainPanelBox.png", .name = "target", .position = {500, 300}});
     Sprite* piece = paper::addSprite(layer, {.picture = "View1_MainPanelBox.png", .name = "piece"});
     struct Case {
         Vec2 at;
@@ -308,7 +315,8 @@ TEST_F(GestureTest, AWholeBoxFitsOnTouchingACentreSquareOnlyWithItsCentre) {
 }
 
 TEST_F(GestureTest, ALiveBoxPulsesItsIconAndASpentOneStopsItAtItsOwnSize) {
-    Sprite* box = paper::addSprite(layer, {.picture = "View1_MainPanelBox.png", .name = "box", .opacity = 254});
+    Sprite* box =
+        paper::addSprite(layer, {.picture = "View1_MainPanelBox.png", .name = "box", .opacity = 254});
     Sprite* icon = paper::addSprite(box, {.picture = "View1_Dot.png", .name = "icon"});
     paper::makeBoxLive(box, icon);
     EXPECT_EQ(box->getOpacity(), 255);
@@ -327,7 +335,8 @@ namespace {
 
 // A trail with one live dot: only the live one counts, wherever else the probe is.
 TEST_F(GestureTest, OnlyTheLiveDotIsMetAndTheHintFindsIt) {
-    for (int k = 1; k <= 5; ++k) dots[k]->setOpacity(254);
+    for (int k = 1; k <= 5; ++k)
+        dots[k]->setOpacity(254);
     EXPECT_EQ(paper::firstLiveDot(dots, 255), 0);
     EXPECT_EQ(paper::liveDotMet(dots, probeAt(300), 255), 0) << "no dot is live";
     dots[3]->setOpacity(255);

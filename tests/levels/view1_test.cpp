@@ -10,7 +10,7 @@ using namespace engine;
 using gametest::GameTest;
 
 class View1Test : public GameTest {
-protected:
+  protected:
     void SetUp() override {
         GameTest::SetUp();
         Scene* scene = View1::createScene();

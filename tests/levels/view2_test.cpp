@@ -15,13 +15,21 @@ using gametest::GameTest;
 const Vec2 kRest{1022, 309};
 const Vec2 kLastPieceRest{1022, 209};
 // Finger points that put each tool's tip on a dot (the tool offsets of the level).
-Vec2 chalkUpper(Vec2 dot) { return dot + Vec2(80, -170); }
-Vec2 chalkLower(Vec2 dot) { return dot + Vec2(80, 180); }
-Vec2 scissors(Vec2 dot) { return dot + Vec2(0, 60); }
-Vec2 glueTip(Vec2 spot) { return spot + Vec2(150, -60); }
+Vec2 chalkUpper(Vec2 dot) {
+    return dot + Vec2(80, -170);
+}
+Vec2 chalkLower(Vec2 dot) {
+    return dot + Vec2(80, 180);
+}
+Vec2 scissors(Vec2 dot) {
+    return dot + Vec2(0, 60);
+}
+Vec2 glueTip(Vec2 spot) {
+    return spot + Vec2(150, -60);
+}
 
 class View2Test : public GameTest {
-protected:
+  protected:
     void SetUp() override {
         GameTest::SetUp();
         Scene* scene = View2::createScene();
@@ -45,7 +53,8 @@ protected:
         runFor(flight);
     }
     void path(std::initializer_list<Vec2> points) {
-        for (Vec2 p : points) move(level, p);
+        for (Vec2 p : points)
+            move(level, p);
     }
     bool handHintRunning() const { return level->hintHelper->handSprite->getNumberOfRunningActions() > 0; }
 
@@ -67,16 +76,20 @@ protected:
     void chalkAll() {
         tapTool(2);
         press(level, kRest);
-        for (int j = 1; j <= 5; ++j) move(level, chalkUpper(dot(level->topDots, j)));
-        for (int j = 1; j <= 5; ++j) move(level, chalkLower(dot(level->bottomDots, j)));
+        for (int j = 1; j <= 5; ++j)
+            move(level, chalkUpper(dot(level->topDots, j)));
+        for (int j = 1; j <= 5; ++j)
+            move(level, chalkLower(dot(level->bottomDots, j)));
         release(level, chalkLower(dot(level->bottomDots, 5)));
         runFor(1.5f);
     }
     void cutAll() {
         tapTool(3);
         press(level, kRest);
-        for (int j = 1; j <= 5; ++j) move(level, scissors(dot(level->bottomDots, j)));
-        for (int j = 1; j <= 5; ++j) move(level, scissors(dot(level->topDots, j)));
+        for (int j = 1; j <= 5; ++j)
+            move(level, scissors(dot(level->bottomDots, j)));
+        for (int j = 1; j <= 5; ++j)
+            move(level, scissors(dot(level->topDots, j)));
         release(level, scissors(dot(level->topDots, 5)));
         runFor(2.2f);
     }
@@ -103,7 +116,8 @@ protected:
     void glueRoll() {
         tapTool(4);
         press(level, kRest);
-        for (int j = 1; j <= 15; ++j) move(level, glueTip(level->glueDots[j]->getPosition()));
+        for (int j = 1; j <= 15; ++j)
+            move(level, glueTip(level->glueDots[j]->getPosition()));
         release(level, glueTip(level->glueDots[15]->getPosition()));
     }
     void shapeAndOpen() {
@@ -124,8 +138,10 @@ protected:
 };
 
 TEST_F(View2Test, OnlyTheEnabledToolButtonReactsAndEachWorksOnce) {
-    for (int n = 2; n <= 4; ++n) tapTool(n, 0.1f);
-    for (int n = 2; n <= 5; ++n) EXPECT_FALSE(level->toolSprites[n]->isVisible()) << "tool " << n;
+    for (int n = 2; n <= 4; ++n)
+        tapTool(n, 0.1f);
+    for (int n = 2; n <= 5; ++n)
+        EXPECT_FALSE(level->toolSprites[n]->isVisible()) << "tool " << n;
     EXPECT_FALSE(level->paperSheets[2]->isVisible());
     takePaper();
     EXPECT_TRUE(level->paperSheets[1]->isVisible());
@@ -250,7 +266,8 @@ TEST_F(View2Test, ChalkPassesTheRowInOrderAndGoesBackOnlyBeforeTheFirstDot) {
     EXPECT_FALSE(top[1]->isVisible());
     EXPECT_EQ(level->hintDotIndex, 1);
     EXPECT_EQ(level->heldTool, 2) << "the chalk stays in hand for the lower row";
-    for (int j = 1; j <= 5; ++j) move(level, chalkLower(dot(level->bottomDots, j)));
+    for (int j = 1; j <= 5; ++j)
+        move(level, chalkLower(dot(level->bottomDots, j)));
     EXPECT_EQ(chalk->getOpacity(), 254);
     EXPECT_TRUE(chalk->isFlippedY());
     EXPECT_EQ(level->heldTool, 0);
@@ -277,9 +294,12 @@ TEST_F(View2Test, ScissorsCutOnlyChalkedDotsLowerCurveFirst) {
     EXPECT_TRUE(handHintRunning());
 
     press(level, kRest);
-    for (int j = 1; j <= 5; ++j) move(level, scissors(dot(top, j)));
-    for (int j = 2; j <= 5; ++j) EXPECT_EQ(top[j]->getTag(), 1) << "upper dot " << j << " before the lower row";
-    for (int j = 1; j <= 5; ++j) move(level, scissors(dot(bottom, j)));
+    for (int j = 1; j <= 5; ++j)
+        move(level, scissors(dot(top, j)));
+    for (int j = 2; j <= 5; ++j)
+        EXPECT_EQ(top[j]->getTag(), 1) << "upper dot " << j << " before the lower row";
+    for (int j = 1; j <= 5; ++j)
+        move(level, scissors(dot(bottom, j)));
     EXPECT_TRUE(level->cutStarted);
     EXPECT_EQ(bottom[2]->getTag(), 2);
     EXPECT_EQ(bottom[3]->getTag(), -1);
@@ -303,7 +323,8 @@ TEST_F(View2Test, RollingAdvancesAtMostOneFramePerHalfSecond) {
 
     Vec2 p = centre(level->rollSheet);
     press(level, p);
-    for (int i = 0; i < 25; ++i) move(level, p + Vec2(i % 2 ? 10.f : -10.f, 0)); // about 0.42 s
+    for (int i = 0; i < 25; ++i)
+        move(level, p + Vec2(i % 2 ? 10.f : -10.f, 0)); // about 0.42 s
     EXPECT_EQ(level->rollFrame, 2);
     EXPECT_EQ(level->rollSheet->pictureName(), "View2_PaperAnim2.png");
     runFor(0.1f);
@@ -353,11 +374,13 @@ TEST_F(View2Test, GlueEndsAtThirteenSpotsInMidStrokeAndTheFlowerWaitsForItsFade)
 
     press(level, kRest);
     int moves = 0;
-    for (int j = 1; j <= 15 && !level->glueDone; ++j, ++moves) move(level, glueTip(level->glueDots[j]->getPosition()));
+    for (int j = 1; j <= 15 && !level->glueDone; ++j, ++moves)
+        move(level, glueTip(level->glueDots[j]->getPosition()));
     EXPECT_TRUE(level->glueDone);
     EXPECT_LT(moves, 15) << "the step ends before the stroke does";
     int covered = 0;
-    for (int j = 1; j <= 15; ++j) covered += level->glueDots[j]->getOpacity() == 254 ? 1 : 0;
+    for (int j = 1; j <= 15; ++j)
+        covered += level->glueDots[j]->getOpacity() == 254 ? 1 : 0;
     EXPECT_EQ(covered, 13);
     EXPECT_EQ(level->heldTool, 0);
     EXPECT_EQ(level->rolledSheet->getOpacity(), 254);

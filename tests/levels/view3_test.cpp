@@ -25,7 +25,7 @@ constexpr Vec2 kCarriedFinger{0, -70};
 constexpr Vec2 kPartRest{983, 227};
 
 class View3Test : public FingerTest {
-protected:
+  protected:
     void SetUp() override {
         GameTest::SetUp();
         Scene* scene = View3::createScene();
@@ -48,13 +48,15 @@ protected:
     // Presses on the tool and follows the loop of dots with its tip, then lifts.
     void traceLoop(int tool, Vec2 fingerOffset) {
         pressAt(level->toolSprites[tool]->getPosition());
-        for (int k = 1; k <= View3::kDotCount; ++k) slideTo(dot(k) + fingerOffset);
+        for (int k = 1; k <= View3::kDotCount; ++k)
+            slideTo(dot(k) + fingerOffset);
         slideTo(dot(1) + fingerOffset);
         lift();
     }
     void colourPair(int tool, const std::array<Sprite*, 3>& patches) {
         pressAt(level->toolSprites[tool]->getPosition());
-        for (int j = 1; j <= 2; ++j) strokes(patches[j]->getPosition() + kPenFinger, 84);
+        for (int j = 1; j <= 2; ++j)
+            strokes(patches[j]->getPosition() + kPenFinger, 84);
         lift();
     }
     void carry(Sprite* part, Vec2 target) {
@@ -86,7 +88,8 @@ protected:
         if (stage > 6) {
             useTool(5);
             pressAt(level->toolSprites[5]->getPosition());
-            for (int j = 1; j <= 2; ++j) strokes(level->eyeGlue[j]->getPosition() + kGlueFinger, 51);
+            for (int j = 1; j <= 2; ++j)
+                strokes(level->eyeGlue[j]->getPosition() + kGlueFinger, 51);
             lift();
         }
         if (stage > 7) {
@@ -130,7 +133,8 @@ TEST_F(View3Test, OutlineCountsDotsOnlyInOrderAndClosesOnTheReturnToDotOne) {
     EXPECT_EQ(level->outlineDots[1]->getOpacity(), 254);
     EXPECT_EQ(level->outlineDone, 0);
 
-    for (int k = 2; k <= 15; ++k) slideTo(dot(k) + kChalkFinger);
+    for (int k = 2; k <= 15; ++k)
+        slideTo(dot(k) + kChalkFinger);
     EXPECT_EQ(level->outlineDone, 14);
     EXPECT_EQ(level->hintDotIndex, 15);
     EXPECT_FLOAT_EQ(level->outlineDrawn->getPercentage(), 92);
@@ -202,7 +206,8 @@ TEST_F(View3Test, ChalkAndScissorsGoBackOnlyWhenLetGoBeforeDotOne) {
     EXPECT_EQ(level->outlineDone, 1);
     // Picked up again where it lies, the trace goes on.
     pressAt(level->toolSprites[2]->getPosition());
-    for (int k = 3; k <= 15; ++k) slideTo(dot(k) + kChalkFinger);
+    for (int k = 3; k <= 15; ++k)
+        slideTo(dot(k) + kChalkFinger);
     slideTo(dot(1) + kChalkFinger);
     lift();
     EXPECT_TRUE(level->toolButtons[3]->isTouchEnabled());

@@ -28,7 +28,7 @@ constexpr Vec2 kHeartWait{971, 324};
 constexpr Vec2 kBeadWait{1005, 284};
 
 class View4Test : public FingerTest {
-protected:
+  protected:
     void SetUp() override {
         GameTest::SetUp();
         Scene* scene = View4::createScene();
@@ -66,7 +66,8 @@ protected:
     void cut() {
         useTool(2);
         pressAt(level->toolSprites[2]->getPosition());
-        for (int d = 1; d <= View4::kDotCount; ++d) slideTo(dot(d));
+        for (int d = 1; d <= View4::kDotCount; ++d)
+            slideTo(dot(d));
         lift();
         runFor(0.4f);
     }
@@ -135,9 +136,10 @@ TEST_F(View4Test, ColourPicksRedressTheHeartUntilDoneAndThePulsingThumbDoesNothi
     const char* dressed[] = {"View4_UsePaperFlip1.png", "View4_UsePaperFlip1.png", "View4_CutPaper1.png",
                              "View4_CutShape1.png",     "View4_HeartCut1_1.png",   "View4_HeartCut1_2.png",
                              "View4_HeartCut1_4.png"};
-    Sprite* pieces[] = {level->paperHalf[1],  level->paperFlap[1],  level->cutPaper[1], level->cutShape[1],
+    Sprite* pieces[] = {level->paperHalf[1],  level->paperFlap[1],  level->cutPaper[1],  level->cutShape[1],
                         level->heartHalfA[1], level->heartHalfB[1], level->heartFinal[1]};
-    for (size_t p = 0; p < std::size(pieces); ++p) EXPECT_EQ(pieces[p]->pictureName(), dressed[p]) << p;
+    for (size_t p = 0; p < std::size(pieces); ++p)
+        EXPECT_EQ(pieces[p]->pictureName(), dressed[p]) << p;
     EXPECT_EQ(level->heartColour[1], 1);
     // The second pick restarted the Done pulse instead of stacking a second one.
     EXPECT_EQ(level->doneButton->getNumberOfRunningActions(), 1u);
@@ -150,7 +152,8 @@ TEST_F(View4Test, ColourPicksRedressTheHeartUntilDoneAndThePulsingThumbDoesNothi
 
     tap(level, level->doneButton->getPosition());
     EXPECT_FALSE(level->doneButton->isVisible());
-    for (int i = 1; i <= 3; ++i) EXPECT_EQ(level->colourBoxes[i]->getOpacity(), 254) << i;
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(level->colourBoxes[i]->getOpacity(), 254) << i;
     EXPECT_EQ(level->paperFlap[1]->getOpacity(), 254); // live once the colour panel has left
     runFor(1.4f);
     EXPECT_EQ(level->paperFlap[1]->getOpacity(), 255);
@@ -264,7 +267,8 @@ TEST_F(View4Test, ScissorsGoBackBeforeDotTwoStayAfterItAndLeaveTheToolList) {
     lift();
     EXPECT_EQ(scissors->getPosition(), dot(2));
     pressAt(scissors->getPosition());
-    for (int d = 3; d <= 5; ++d) slideTo(dot(d));
+    for (int d = 3; d <= 5; ++d)
+        slideTo(dot(d));
     EXPECT_FALSE(level->cutting);
     EXPECT_TRUE(level->cutShape[1]->isVisible());
     lift();
@@ -279,7 +283,8 @@ TEST_F(View4Test, PiecesStillOnTheirWayIgnorePresses) {
     lift();
     runFor(1.0f);
     pressAt(level->toolSprites[2]->getPosition());
-    for (int d = 1; d <= 5; ++d) slideTo(dot(d));
+    for (int d = 1; d <= 5; ++d)
+        slideTo(dot(d));
     lift();
     runFor(0.4f);
     tap(level, level->cutShape[1]->getPosition());
@@ -305,7 +310,8 @@ TEST_F(View4Test, PiecesStillOnTheirWayIgnorePresses) {
 // One run of the three hearts serves the string's stages: hanging, the glue marks, the beads.
 TEST_F(View4Test, HeartsHangOnTheirOwnSlotsMarksFillByMovesBeadsTakeAnyFreeSlot) {
     // ---- each heart hangs only on its own slot ----
-    for (int c = 1; c <= 3; ++c) makeHeart(c);
+    for (int c = 1; c <= 3; ++c)
+        makeHeart(c);
     EXPECT_TRUE(level->toolButtons[4]->isTouchEnabled());
     useTool(4);
     runFor(0.5f);
@@ -366,7 +372,8 @@ TEST_F(View4Test, HeartsHangOnTheirOwnSlotsMarksFillByMovesBeadsTakeAnyFreeSlot)
     EXPECT_EQ(level->beadGlueDone, 1);
     strokes(mark->getPosition() + kGlueFinger, 20);
     EXPECT_EQ(level->beadGlueDone, 1); // a finished mark counts no more
-    for (int m = 2; m <= 6; ++m) strokes(level->beadGlue[m]->getPosition() + kGlueFinger, 17);
+    for (int m = 2; m <= 6; ++m)
+        strokes(level->beadGlue[m]->getPosition() + kGlueFinger, 17);
     EXPECT_EQ(level->beadGlueDone, 6);
     EXPECT_FALSE(level->glueDragging);
     EXPECT_EQ(glue->getOpacity(), 254);
@@ -399,7 +406,8 @@ TEST_F(View4Test, HeartsHangOnTheirOwnSlotsMarksFillByMovesBeadsTakeAnyFreeSlot)
         carryBead(b, order[b - 3]);
     }
     EXPECT_EQ(level->beadsPlaced, 6);
-    for (int s = 1; s <= 6; ++s) EXPECT_EQ(level->beadSlots[s]->getOpacity(), 254) << s;
+    for (int s = 1; s <= 6; ++s)
+        EXPECT_EQ(level->beadSlots[s]->getOpacity(), 254) << s;
     ASSERT_NE(level->completePopup, nullptr);
     EXPECT_TRUE(std::filesystem::exists(dataDir / "ClipName.png"));
     EXPECT_EQ(level->cutProbe->getPosition(), Vec2(50000, 50000));
@@ -409,7 +417,8 @@ TEST_F(View4Test, HeartsHangOnTheirOwnSlotsMarksFillByMovesBeadsTakeAnyFreeSlot)
 
 // Next on craft 3's popup, finished for the first time with crafts 1 to 3 open, opens this craft.
 TEST_F(GameTest, NextFromTheThirdCraftsPopupOpensTheHearts) {
-    for (int i = 0; i <= 2; ++i) writeIntNoFlush(levelNumKey(i), 1);
+    for (int i = 0; i <= 2; ++i)
+        writeIntNoFlush(levelNumKey(i), 1);
     WhichLevel = 2;
     director->runWithScene(LevelBase::sceneOf<View3>());
     frame();

@@ -23,10 +23,11 @@ struct Fold {
     Vec2 press;
     Vec2 direction; // unit vector of the swipe
 };
-constexpr Fold kFolds[5] = {{}, {{868, 63}, {-1, 0}}, {{417, 153}, {0, 1}}, {{823, 367}, {-1, 0}}, {{483, 429}, {0, -1}}};
+constexpr Fold kFolds[5] = {
+    {}, {{868, 63}, {-1, 0}}, {{417, 153}, {0, 1}}, {{823, 367}, {-1, 0}}, {{483, 429}, {0, -1}}};
 
 class View5Test : public GameTest {
-protected:
+  protected:
     void SetUp() override {
         GameTest::SetUp();
         Scene* scene = View5::createScene();
@@ -63,7 +64,8 @@ protected:
     }
     void slide(Vec2 from, Vec2 to) {
         int steps = std::max(1, static_cast<int>(std::ceil(from.distance(to) / 4)));
-        for (int i = 1; i <= steps; ++i) move(level, from + (to - from) * (static_cast<float>(i) / steps));
+        for (int i = 1; i <= steps; ++i)
+            move(level, from + (to - from) * (static_cast<float>(i) / steps));
     }
     void doFold(int n, float distance = 40) {
         swipe(kFolds[n].press, kFolds[n].press + kFolds[n].direction * distance);
@@ -76,9 +78,11 @@ protected:
     // One whole frame: paper, four folds, ten snips, two taps, and it slides away.
     void makeFrame() {
         useTool(1);
-        for (int n = 1; n <= 4; ++n) doFold(n);
+        for (int n = 1; n <= 4; ++n)
+            doFold(n);
         useTool(2);
-        for (int j = 1; j <= View5::kDotCount; ++j) snipDot(j);
+        for (int j = 1; j <= View5::kDotCount; ++j)
+            snipDot(j);
         int k = level->frameIndex;
         tap(level, level->frames[k]->getPosition());
         runFor(0.3f);
@@ -120,7 +124,8 @@ TEST_F(View5Test, EachFoldNeedsItsPressDirectionAndMoreThanEightPoints) {
     for (const Case& c : cases) {
         restart();
         useTool(1);
-        for (int n = 1; n < c.fold; ++n) doFold(n);
+        for (int n = 1; n < c.fold; ++n)
+            doFold(n);
         int before = c.fold == 1 ? level->frameBacks[1]->getOpacity() : frameNow()->getOpacity();
         swipe(c.press, c.press + c.direction * c.distance);
         int after = c.fold == 1 ? level->frameBacks[1]->getOpacity() : frameNow()->getOpacity();
@@ -164,7 +169,8 @@ TEST_F(View5Test, FoldPressStaysArmedAfterReleaseAndEachFoldNeedsTheTagOfTheOneB
 
 TEST_F(View5Test, SnipsTakeOnlyTheLiveDotAndTheScissorsComeBackWhenLetGo) {
     useTool(1);
-    for (int n = 1; n <= 4; ++n) doFold(n);
+    for (int n = 1; n <= 4; ++n)
+        doFold(n);
     useTool(2);
 
     // Let go before a snip: back to the rest point, with hint 5.
@@ -201,7 +207,8 @@ TEST_F(View5Test, AfterASnipTouchesAndTheBackKeyAreIgnoredForTwoSeconds) {
     gametest::FakeDialogs dialogs;
     dialogs.install();
     useTool(1);
-    for (int n = 1; n <= 4; ++n) doFold(n);
+    for (int n = 1; n <= 4; ++n)
+        doFold(n);
     useTool(2);
     swipe(kScissorsRest, level->cutDots[1]->getPosition());
     EXPECT_EQ(level->cutDots[1]->getOpacity(), 254);
@@ -233,10 +240,12 @@ TEST_F(View5Test, ThreeFramesCutOnceEachAndLaidInTurnOnTheGlue) {
     EXPECT_EQ(level->frames[1]->pictureName(), "View5_PaperFrame1_22.png");
     EXPECT_EQ(level->toolIcons[1]->pictureName(), "View5_PTool1_2.png");
     EXPECT_EQ(level->cutDots[1]->getOpacity(), 255);
-    for (int j = 2; j <= View5::kDotCount; ++j) EXPECT_EQ(level->cutDots[j]->getOpacity(), 254) << j;
+    for (int j = 2; j <= View5::kDotCount; ++j)
+        EXPECT_EQ(level->cutDots[j]->getOpacity(), 254) << j;
 
     useTool(1);
-    for (int n = 1; n <= 4; ++n) doFold(n);
+    for (int n = 1; n <= 4; ++n)
+        doFold(n);
     useTool(2);
     for (int j = 1; j <= 9; ++j) {
         snipDot(j);

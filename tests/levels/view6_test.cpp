@@ -28,7 +28,7 @@ constexpr Vec2 kFinalTap{615, 437};
 constexpr Vec2 kPiece2Wait{910, 196}, kPiece3Wait{995, 194};
 
 class View6Test : public GameTest {
-protected:
+  protected:
     void SetUp() override {
         GameTest::SetUp();
         start();
@@ -37,8 +37,10 @@ protected:
     void start() {
         Scene* scene = View6::createScene();
         ASSERT_NE(scene, nullptr);
-        if (director->getRunningScene()) director->replaceScene(scene);
-        else director->runWithScene(scene);
+        if (director->getRunningScene())
+            director->replaceScene(scene);
+        else
+            director->runWithScene(scene);
         frame();
         level = dynamic_cast<View6*>(scene->findDescendant("View6"));
         ASSERT_NE(level, nullptr);
@@ -72,7 +74,8 @@ protected:
         }
     }
     void playAllSheets() {
-        for (int k = 1; k <= View6::kSheetCount; ++k) playSheet();
+        for (int k = 1; k <= View6::kSheetCount; ++k)
+            playSheet();
         runFor(1.7f); // piece 1 lands, piece 2 comes to wait
     }
     void placePiece2() {
@@ -136,7 +139,7 @@ TEST_F(View6Test, OnlyTheLiveBoxAnswersAndEachBringsTheNextSheet) {
 TEST_F(View6Test, EachFoldNeedsMoreThanFivePointsInItsOwnDirection) {
     struct Fold {
         const char* name;
-        int before;       // playSheet's step of this fold
+        int before; // playSheet's step of this fold
         Vec2 press;
         Vec2 direction;
         int firedOpacity; // sheetTops' opacity once it fired (0: the flap's tag shows it)
@@ -152,7 +155,9 @@ TEST_F(View6Test, EachFoldNeedsMoreThanFivePointsInItsOwnDirection) {
         start();
         playSheet(fold.before);
         int opacity = top()->getOpacity();
-        auto fired = [&] { return fold.firedOpacity ? top()->getOpacity() == fold.firedOpacity : flap()->getTag() == 1; };
+        auto fired = [&] {
+            return fold.firedOpacity ? top()->getOpacity() == fold.firedOpacity : flap()->getTag() == 1;
+        };
         Vec2 across{fold.direction.y, fold.direction.x};
         press(level, fold.press);
         move(level, fold.press + across * 30);
@@ -163,7 +168,8 @@ TEST_F(View6Test, EachFoldNeedsMoreThanFivePointsInItsOwnDirection) {
         move(level, fold.press + fold.direction * 6);
         EXPECT_TRUE(fired());
         release(level, fold.press + fold.direction * 6);
-        EXPECT_FALSE(level->bottomFoldArmed || level->leftFoldArmed || level->rightFoldArmed || level->downFoldArmed);
+        EXPECT_FALSE(level->bottomFoldArmed || level->leftFoldArmed || level->rightFoldArmed ||
+                     level->downFoldArmed);
     }
     EXPECT_EQ(top()->pictureName(), "View6_MainPaper1_8.png");
 }
@@ -211,7 +217,8 @@ TEST_F(View6Test, TheEndOfSheetTwoMakesBoxThreeLiveAndBringsNoPiece) {
     EXPECT_EQ(level->toolBoxes[3]->getOpacity(), 255);
     EXPECT_EQ(level->sheetTops[3]->getOpacity(), 255);
     runFor(2.0f);
-    for (int i = 1; i <= 3; ++i) EXPECT_EQ(level->finalPieces[i]->getPosition(), level->finalPoints[i] + Vec2(1500, 0));
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(level->finalPieces[i]->getPosition(), level->finalPoints[i] + Vec2(1500, 0));
 
     playSheet();
     EXPECT_EQ(level->sheetIndex, 3);
@@ -219,7 +226,8 @@ TEST_F(View6Test, TheEndOfSheetTwoMakesBoxThreeLiveAndBringsNoPiece) {
     EXPECT_EQ(level->finalPieces[1]->getPosition(), Vec2(423, 373));
     EXPECT_EQ(level->finalPieces[2]->getPosition(), kPiece2Wait);
     EXPECT_EQ(level->finalPieces[3]->getPosition(), Vec2(2295, 394));
-    for (int n = 1; n <= 3; ++n) EXPECT_EQ(level->toolBoxes[n]->getOpacity(), 254);
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_EQ(level->toolBoxes[n]->getOpacity(), 254);
 }
 
 TEST_F(View6Test, PieceTwoSticksOnTouchingPieceOneAndFliesBackWhenLetGoEarly) {
@@ -288,7 +296,8 @@ TEST_F(View6Test, TheFinalTapMakesTheBoxThenThePhotoThePopupAndTheRibbons) {
 
     tap(level, kFinalTap);
     EXPECT_EQ(level->finalPieces[3]->getOpacity(), 253);
-    for (int i = 1; i <= 3; ++i) EXPECT_FALSE(level->finalPieces[i]->isVisible());
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_FALSE(level->finalPieces[i]->isVisible());
     EXPECT_TRUE(level->paperBox->isVisible());
     EXPECT_EQ(level->paperBox->pictureName(), "View6_BoxAnim1.png");
     // A second tap does nothing more.
@@ -324,7 +333,8 @@ TEST_F(View6Test, TheFinalTapMakesTheBoxThenThePhotoThePopupAndTheRibbons) {
 // Next on level 5's popup, at its first finish with crafts 1 to 5 open, unlocks and opens this
 // craft.
 TEST_F(View6Test, NextFromLevelFivesPopupOpensTheBox) {
-    for (int i = 0; i <= 4; ++i) setUDint("levelNum" + std::to_string(i), 1);
+    for (int i = 0; i <= 4; ++i)
+        setUDint("levelNum" + std::to_string(i), 1);
     WhichLevel = 4;
     // The popup over a bare layer stands in for level 5.
     Scene* scene = Scene::create();
@@ -340,7 +350,8 @@ TEST_F(View6Test, NextFromLevelFivesPopupOpensTheBox) {
     EXPECT_EQ(WhichLevel, 5);
     EXPECT_EQ(getUDint("levelNum5"), 1);
     // Through the fade (and the loading screen, when an ad is ready).
-    for (int i = 0; i < 600 && runningClass() != "View6"; ++i) frame();
+    for (int i = 0; i < 600 && runningClass() != "View6"; ++i)
+        frame();
     EXPECT_EQ(runningClass(), "View6");
 }
 

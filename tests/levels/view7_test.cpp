@@ -25,7 +25,7 @@ constexpr Vec2 kClearOfLines{1002, 150};
 using Line = std::array<Sprite*, View7::kGlueDotCount + 1>;
 
 class View7Test : public GameTest {
-protected:
+  protected:
     void SetUp() override {
         GameTest::SetUp();
         startLevel();
@@ -64,18 +64,21 @@ protected:
     void slideTo(Vec2 p) {
         int steps = std::max(1, static_cast<int>(std::ceil(finger.distance(p) / 12)));
         Vec2 from = finger;
-        for (int i = 1; i <= steps; ++i) move(level, from + (p - from) * (static_cast<float>(i) / steps));
+        for (int i = 1; i <= steps; ++i)
+            move(level, from + (p - from) * (static_cast<float>(i) / steps));
         finger = p;
     }
     void lift() { release(level, finger); }
     // Paints the checkpoints `from`..`to` of a line in order with the tip on them.
     void paintLine(const Line& dots, Vec2 offset, int from = 1, int to = View7::kGlueDotCount) {
         grabGlueTo(dots[from]->getPosition() + offset);
-        for (int j = from + 1; j <= to; ++j) slideTo(dots[j]->getPosition() + offset);
+        for (int j = from + 1; j <= to; ++j)
+            slideTo(dots[j]->getPosition() + offset);
         lift();
     }
     int passed(const Line& dots) const {
-        return static_cast<int>(std::count_if(dots.begin() + 1, dots.end(), [](Sprite* d) { return d->getOpacity() == 254; }));
+        return static_cast<int>(
+            std::count_if(dots.begin() + 1, dots.end(), [](Sprite* d) { return d->getOpacity() == 254; }));
     }
 
     void toTopLine() {
@@ -163,27 +166,29 @@ TEST_F(View7Test, GlueLineEndsAtItsEighteenthCheckpointInAnyOrder) {
     // (the way there passes 19 and 20, next to the glue's rest point)
     grabGlueTo(kClearOfLines);
     std::vector<bool> counted(View7::kGlueDotCount + 1, false);
-    for (int k = 1; k <= View7::kGlueDotCount; ++k) counted[static_cast<size_t>(k)] = dots[k]->getOpacity() == 254;
+    for (int k = 1; k <= View7::kGlueDotCount; ++k)
+        counted[static_cast<size_t>(k)] = dots[k]->getOpacity() == 254;
     int expected = level->glueDotsDone;
     EXPECT_EQ(expected, 2);
     // (a checkpoint between two uncounted neighbours waits for a later round)
     for (int round = 0; round < 4; ++round)
-    for (int j : {10, 15, 5, 18, 8, 13, 3, 17, 7, 12, 9, 14, 4, 16, 6, 11}) {
-        if (counted[static_cast<size_t>(j)] || expected == 17) continue;
-        // Nudge the tip until it meets checkpoint j and no other uncounted one.
-        for (Vec2 nudge : {Vec2(0, 0), Vec2(10, 0), Vec2(-10, 0), Vec2(10, 20), Vec2(-10, 20), Vec2(10, -20), Vec2(-10, -20)}) {
-            Vec2 tip = dots[j]->getPosition() + nudge;
-            std::vector<int> fresh;
-            for (int k : met(tip))
-                if (!counted[static_cast<size_t>(k)]) fresh.push_back(k);
-            if (fresh != std::vector<int>{j}) continue;
-            move(level, tip + kAboveLine);
-            counted[static_cast<size_t>(j)] = true;
-            ++expected;
-            EXPECT_EQ(level->glueDotsDone, expected) << "after checkpoint " << j;
-            break;
+        for (int j : {10, 15, 5, 18, 8, 13, 3, 17, 7, 12, 9, 14, 4, 16, 6, 11}) {
+            if (counted[static_cast<size_t>(j)] || expected == 17) continue;
+            // Nudge the tip until it meets checkpoint j and no other uncounted one.
+            for (Vec2 nudge : {Vec2(0, 0), Vec2(10, 0), Vec2(-10, 0), Vec2(10, 20), Vec2(-10, 20),
+                               Vec2(10, -20), Vec2(-10, -20)}) {
+                Vec2 tip = dots[j]->getPosition() + nudge;
+                std::vector<int> fresh;
+                for (int k : met(tip))
+                    if (!counted[static_cast<size_t>(k)]) fresh.push_back(k);
+                if (fresh != std::vector<int>{j}) continue;
+                move(level, tip + kAboveLine);
+                counted[static_cast<size_t>(j)] = true;
+                ++expected;
+                EXPECT_EQ(level->glueDotsDone, expected) << "after checkpoint " << j;
+                break;
+            }
         }
-    }
     // A checkpoint met again does not count again.
     move(level, dots[10]->getPosition() + kAboveLine);
     EXPECT_EQ(level->glueDotsDone, expected);
@@ -267,7 +272,8 @@ TEST_F(View7Test, GlueSoundPlaysAtMostOncePerGap) {
     grabGlueTo(level->topGlueDots[1]->getPosition() + kAboveLine);
     runFor(0.6f);
     audio->clearRecords();
-    for (int j = 2; j <= 12; ++j) move(level, level->topGlueDots[j]->getPosition() + kAboveLine);
+    for (int j = 2; j <= 12; ++j)
+        move(level, level->topGlueDots[j]->getPosition() + kAboveLine);
     EXPECT_GE(level->glueDotsDone, 12);
     EXPECT_LE(level->glueDotsDone, 16);
     std::vector<double> times = creams();
@@ -400,7 +406,8 @@ TEST_F(View7Test, FlapFoldFinishesWithPhotoThenPopupAndRibbons) {
 
 // Next from the sixth craft's popup, on its first finish, opens this craft.
 TEST_F(GameTest, NextFromTheSixthCraftOpensThePocket) {
-    for (int i = 0; i <= 5; ++i) writeIntNoFlush(levelNumKey(i), 1);
+    for (int i = 0; i <= 5; ++i)
+        writeIntNoFlush(levelNumKey(i), 1);
     WhichLevel = 5;
     LevelCompletePopup* popup = LevelCompletePopup::create();
     ASSERT_NE(popup, nullptr);
@@ -411,7 +418,8 @@ TEST_F(GameTest, NextFromTheSixthCraftOpensThePocket) {
     popup->NextLevel();
     EXPECT_EQ(WhichLevel, 6);
     EXPECT_EQ(getUDint(levelNumKey(6)), 1);
-    for (int i = 0; i < 180 && runningClass() != "View7"; ++i) frame();
+    for (int i = 0; i < 180 && runningClass() != "View7"; ++i)
+        frame();
     EXPECT_EQ(runningClass(), "View7");
 }
 
@@ -436,8 +444,8 @@ TEST_P(View7ShapeTest, SnapshotLinesUpWithTheScene) {
     auto render = [&] {
         std::vector<std::pair<Node*, bool>> hidden;
         for (Node* child : level->getChildren())
-            if (child == level->hintHelper || child == level->toolPanel || child->className() == "ParticleSystem" ||
-                child->getLocalZOrder() == 10) {
+            if (child == level->hintHelper || child == level->toolPanel ||
+                child->className() == "ParticleSystem" || child->getLocalZOrder() == 10) {
                 hidden.emplace_back(child, child->isVisible());
                 child->setVisible(false);
             }
@@ -445,7 +453,8 @@ TEST_P(View7ShapeTest, SnapshotLinesUpWithTheScene) {
         shot->drawNode(level);
         shot->end();
         shot->renderNow();
-        for (auto& [node, visible] : hidden) node->setVisible(visible);
+        for (auto& [node, visible] : hidden)
+            node->setVisible(visible);
         return shot->readPixels();
     };
     runFor(1.0f);

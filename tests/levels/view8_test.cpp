@@ -24,7 +24,7 @@ constexpr Vec2 kToolRest{1002, 309};
 constexpr Vec2 kPieceWaiting{900, 269};
 
 class View8Test : public GameTest {
-protected:
+  protected:
     void SetUp() override {
         GameTest::SetUp();
         Scene* scene = View8::createScene();
@@ -37,7 +37,8 @@ protected:
 
     Vec2 boxPoint(int n) const {
         Size size = level->toolBoxes[n]->getContentSize();
-        return level->convertToNodeSpace(level->toolBoxes[n]->convertToWorldSpace({size.width / 2, size.height / 2}));
+        return level->convertToNodeSpace(
+            level->toolBoxes[n]->convertToWorldSpace({size.width / 2, size.height / 2}));
     }
     void pressAt(Vec2 p) {
         finger = p;
@@ -47,7 +48,8 @@ protected:
     void slideTo(Vec2 p) {
         int steps = std::max(1, static_cast<int>(std::ceil(finger.distance(p) / 4)));
         Vec2 from = finger;
-        for (int i = 1; i <= steps; ++i) move(level, from + (p - from) * (static_cast<float>(i) / steps));
+        for (int i = 1; i <= steps; ++i)
+            move(level, from + (p - from) * (static_cast<float>(i) / steps));
         finger = p;
     }
     void lift() { release(level, finger); }
@@ -73,7 +75,8 @@ protected:
     }
     void trace(int tool, Vec2 offset, int first = 1, int last = View8::kDotCount) {
         pressAt(level->toolSprites[tool]->getPosition());
-        for (int d = first; d <= last; ++d) slideTo(dot(d) + offset);
+        for (int d = first; d <= last; ++d)
+            slideTo(dot(d) + offset);
         lift();
     }
     void chalkAndCut() {
@@ -112,7 +115,8 @@ protected:
     }
     int soundCount(const std::string& file) const {
         const auto& records = AudioEngine::getInstance()->records();
-        return static_cast<int>(std::count_if(records.begin(), records.end(), [&](const SoundRecord& r) { return r.file == file; }));
+        return static_cast<int>(std::count_if(records.begin(), records.end(),
+                                              [&](const SoundRecord& r) { return r.file == file; }));
     }
 
     View8* level = nullptr;
@@ -259,16 +263,18 @@ TEST_P(View8TrailTest, DotsCountInOrderOnceEachAtTheToolsProbeAndSurviveARelease
 INSTANTIATE_TEST_SUITE_P(Tools, View8TrailTest,
                          ::testing::Values(TrailCase{2, kChalkFinger, "chalk sound.mp3"},
                                            TrailCase{3, kScissorsFinger, "Scissors.mp3"}),
-                         [](const auto& param) { return std::string(param.param.tool == 2 ? "Chalk" : "Scissors"); });
+                         [](const auto& param) {
+                             return std::string(param.param.tool == 2 ? "Chalk" : "Scissors");
+                         });
 
 TEST_F(View8Test, ACarriedPieceMeetsItsTargetWithinFiftyOnBothAxes) {
     struct Case {
         Vec2 offset;
         bool meets;
     };
-    const Case cases[] = {{{0, 0}, true},     {{50, 50}, true},  {{-50, -50}, true}, {{50, -50}, true},
-                          {{51, 0}, false},   {{0, 51}, false},  {{-51, 0}, false},  {{0, -51}, false},
-                          {{-51, -51}, false}};
+    const Case cases[] = {{{0, 0}, true},    {{50, 50}, true},  {{-50, -50}, true},
+                          {{50, -50}, true}, {{51, 0}, false},  {{0, 51}, false},
+                          {{-51, 0}, false}, {{0, -51}, false}, {{-51, -51}, false}};
     Ref<Node> target(Node::create());
     Ref<Node> carried(Node::create());
     target->setContentSize({190, 380});
@@ -289,7 +295,8 @@ TEST_F(View8Test, PiecesComeBackAreGluedOnInTurnAndTheLastFinishesWithThePhotoBe
     EXPECT_GT(level->cutPieces[1]->getPositionX(), 495) << "still on its way";
     runFor(0.65f);
     expectAt(level->cutPieces[1], {495, 269}, "piece 1 back");
-    for (int k = 1; k <= View8::kSheetCount; ++k) EXPECT_EQ(level->cutPieces[k]->getTag(), 1);
+    for (int k = 1; k <= View8::kSheetCount; ++k)
+        EXPECT_EQ(level->cutPieces[k]->getTag(), 1);
 
     glueOn();
     EXPECT_EQ(level->glueMark->getOpacity(), 255);
@@ -323,7 +330,8 @@ TEST_F(View8Test, PiecesComeBackAreGluedOnInTurnAndTheLastFinishesWithThePhotoBe
 
     EXPECT_EQ(level->cutPieces[3]->getOpacity(), 254);
     ASSERT_NE(level->completePopup, nullptr);
-    for (int k = 1; k <= View8::kSheetCount; ++k) expectAt(level->foldFrames[k], {50000, 50000}, "fold frame out");
+    for (int k = 1; k <= View8::kSheetCount; ++k)
+        expectAt(level->foldFrames[k], {50000, 50000}, "fold frame out");
     expectAt(level->cutProbe, {50000, 50000}, "probe out");
     auto bytes = FileUtils::getInstance()->readFileAtPath((dataDir / ClipName).string());
     ASSERT_TRUE(bytes);

@@ -18,10 +18,12 @@ using gametest::GameTest;
 
 const Vec2 kRest{1002, 309};
 // The finger that puts the glue stick's tip (the probe) on a point.
-Vec2 glueFinger(Vec2 tip) { return tip + Vec2(150, -60); }
+Vec2 glueFinger(Vec2 tip) {
+    return tip + Vec2(150, -60);
+}
 
 class View9Test : public GameTest {
-protected:
+  protected:
     void SetUp() override {
         GameTest::SetUp();
         open();
@@ -32,8 +34,10 @@ protected:
         if (screen.width > 0) applyScreenMetrics(computeScreenMetrics(screen));
         Scene* scene = View9::createScene();
         ASSERT_NE(scene, nullptr);
-        if (director->getRunningScene()) director->replaceScene(scene);
-        else director->runWithScene(scene);
+        if (director->getRunningScene())
+            director->replaceScene(scene);
+        else
+            director->runWithScene(scene);
         frame();
         level = dynamic_cast<View9*>(runningRoot());
         ASSERT_NE(level, nullptr);
@@ -59,7 +63,8 @@ protected:
     }
     void cutAll() {
         press(level, level->toolSprites[3]->getPosition());
-        for (int k = 1; k <= 10; ++k) move(level, dot(k));
+        for (int k = 1; k <= 10; ++k)
+            move(level, dot(k));
         move(level, dot(1));
         release(level, dot(1));
         runFor(1.0f);
@@ -80,8 +85,10 @@ protected:
     void glueAll() {
         tapBox(4);
         press(level, kRest);
-        for (float x = 740; x >= 545 && level->glueDragging; x -= 4) move(level, glueFinger({x, 262}));
-        for (float x = 545; x <= 740 && level->glueDragging; x += 4) move(level, glueFinger({x, 290}));
+        for (float x = 740; x >= 545 && level->glueDragging; x -= 4)
+            move(level, glueFinger({x, 262}));
+        for (float x = 545; x <= 740 && level->glueDragging; x += 4)
+            move(level, glueFinger({x, 290}));
         release(level, glueFinger({740, 290}));
     }
     void tapTwice(float after = 2.0f) {
@@ -111,7 +118,8 @@ TEST_F(View9Test, TheCutCountsDotsOnlyInOrderAndClosesOnlyBackAtDotOne) {
     EXPECT_TRUE(level->cutDots[1]->isVisible());
 
     // Out of order nothing counts: dot 3 and dot 6 before dot 1, dot 3 right after dot 1.
-    for (int k : {3, 6}) move(level, dot(k));
+    for (int k : {3, 6})
+        move(level, dot(k));
     move(level, dot(1));
     move(level, dot(3));
     EXPECT_EQ(level->dotsCut, 0);
@@ -125,8 +133,8 @@ TEST_F(View9Test, TheCutCountsDotsOnlyInOrderAndClosesOnlyBackAtDotOne) {
         float percent;
         float turn;
     };
-    const Step steps[] = {{2, 10, 36},  {3, 20, 72},  {4, 30, 108}, {5, 40, 144},
-                          {6, 50, 180}, {7, 60, 216}, {8, 70, 252}, {9, 80, 288}, {10, 90, 324}};
+    const Step steps[] = {{2, 10, 36},  {3, 20, 72},  {4, 30, 108}, {5, 40, 144}, {6, 50, 180},
+                          {7, 60, 216}, {8, 70, 252}, {9, 80, 288}, {10, 90, 324}};
     for (const Step& s : steps) {
         move(level, dot(s.dot));
         move(level, dot(s.dot)); // a second move on the same dot counts nothing
@@ -210,7 +218,8 @@ TEST_F(View9Test, RollingGivesAtMostOneFramePerHalfSecondForEighteenStrokesAcros
 
     press(level, centre(circle));
     EXPECT_TRUE(level->rolling);
-    for (int i = 0; i < 25; ++i) move(level, centre(circle) + Vec2(i % 2 ? 10.f : -10.f, 0)); // about 0.42 s
+    for (int i = 0; i < 25; ++i)
+        move(level, centre(circle) + Vec2(i % 2 ? 10.f : -10.f, 0)); // about 0.42 s
     EXPECT_EQ(level->rollFrame, 2);
     EXPECT_EQ(circle->pictureName(), "View9_RollAnim1_2.png");
     runFor(0.1f);
@@ -265,7 +274,8 @@ TEST_F(View9Test, GlueEndsAtThirteenDotsInMidStrokeAndTheSecondSheetNeedsThirtee
     level->cutProbe->setScale(1);
     EXPECT_FALSE(level->glueDragging);
     EXPECT_EQ(level->glueDotCount, 0);
-    for (int j = 1; j <= 15; ++j) EXPECT_EQ(level->glueDots[j]->getOpacity(), 255) << "glue dot " << j;
+    for (int j = 1; j <= 15; ++j)
+        EXPECT_EQ(level->glueDots[j]->getOpacity(), 255) << "glue dot " << j;
     EXPECT_EQ(level->cutCircles[1]->getOpacity(), 252);
     EXPECT_EQ(glue->getOpacity(), 254);
     EXPECT_EQ(level->glueCanvas->readPixelPremultiplied(641, 290).a, 0) << "the canvas is cleared";
@@ -282,7 +292,8 @@ TEST_F(View9Test, GlueEndsAtThirteenDotsInMidStrokeAndTheSecondSheetNeedsThirtee
     EXPECT_TRUE(level->rollGlues[2]->isVisible());
     press(level, kRest);
     level->cutProbe->setScale(0.4f); // one dot at a time
-    for (int j = 1; j <= 12; ++j) move(level, glueFinger(level->glueDots[j]->getPosition()));
+    for (int j = 1; j <= 12; ++j)
+        move(level, glueFinger(level->glueDots[j]->getPosition()));
     EXPECT_EQ(level->glueDotCount, 12);
     EXPECT_TRUE(level->glueDragging);
     EXPECT_EQ(level->cutCircles[2]->getOpacity(), 253);
@@ -360,7 +371,8 @@ TEST_F(View9Test, PartsSnapWhereverTheyMeetTheFirstAndGoBackWhenShort) {
     // The finish: the photo at once without the glue dots or the probe, the popup after 1 s.
     EXPECT_TRUE(std::filesystem::exists(dataDir / "ClipName.png"));
     EXPECT_EQ(level->cutProbe->getPosition(), Vec2(50000, 50000));
-    for (int j = 1; j <= 15; ++j) EXPECT_EQ(level->glueDots[j]->getPosition(), Vec2(50000, 50000));
+    for (int j = 1; j <= 15; ++j)
+        EXPECT_EQ(level->glueDots[j]->getPosition(), Vec2(50000, 50000));
     EXPECT_FALSE(level->toolPanel->isVisible());
     ASSERT_NE(level->completePopup, nullptr);
     EXPECT_EQ(level->completePopup->getLocalZOrder(), 100);
@@ -405,7 +417,8 @@ TEST_F(View9Test, TheGlueCanvasLinesUpWithTheSceneOnAWideScreen) {
 }
 
 TEST_F(View9Test, NextFromTheEighthCraftsPopupOpensThisCraft) {
-    for (int i = 0; i <= 7; ++i) writeIntNoFlush(levelNumKey(i), 1);
+    for (int i = 0; i <= 7; ++i)
+        writeIntNoFlush(levelNumKey(i), 1);
     WhichLevel = 7;
     LevelCompletePopup* popup = LevelCompletePopup::create();
     ASSERT_NE(popup, nullptr);
@@ -416,7 +429,8 @@ TEST_F(View9Test, NextFromTheEighthCraftsPopupOpensThisCraft) {
     constexpr int kOldLevel = 4242; // marks the craft the popup leaves
     level->setTag(kOldLevel);
     auto arrived = [this] { return runningClass() == "View9" && runningRoot()->getTag() != kOldLevel; };
-    for (int i = 0; i < 20 * 60 && !arrived(); ++i) frame();
+    for (int i = 0; i < 20 * 60 && !arrived(); ++i)
+        frame();
     EXPECT_TRUE(arrived()) << "running " << runningClass();
 }
 

@@ -31,11 +31,21 @@ void* operator new(std::size_t size) {
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -110,7 +120,11 @@ TEST_F(FrameCostTest, SteadyFramesAllocateNothingIdleWithHooksAndWithAFingerMovi
 
     view->handleTouchBegin({100, 100});
     allocationsOver(10, [&](int i) { view->handleTouchMove({100.f + i, 100}); });
-    EXPECT_EQ(allocationsOver(60, [&](int i) { view->handleTouchMove({200.f + i, 120}); }), 0)
+    EXPECT_EQ(allocationsOver(60,
+                              [&](int i) {
+                                  view->handleTouchMove({200.f + i, 120});
+                              }),
+              0)
         << "frames with a finger moving";
     EXPECT_EQ(moves, 70);
     view->handleTouchEnd({300, 120});
@@ -128,7 +142,8 @@ TEST_F(FrameCostTest, HooksAddedOrRemovedByAHookTakeEffectSafely) {
     });
     second = director->addFrameHook([&](float) { calls.push_back("second"); });
     director->mainLoop(1.f / 60);
-    EXPECT_EQ(calls, (std::vector<std::string>{"first"})) << "removed this frame: not called; added: next frame";
+    EXPECT_EQ(calls, (std::vector<std::string>{"first"}))
+        << "removed this frame: not called; added: next frame";
     calls.clear();
     director->removeFrameHook(first);
     director->mainLoop(1.f / 60);
@@ -155,7 +170,8 @@ TEST_F(FrameCostTest, AnEmptyRenderTextureFillsNothingUntilSomethingIsDrawnIntoI
     canvas->end();
     director->mainLoop(1.f / 60);
     EXPECT_FALSE(canvas->isEmpty());
-    EXPECT_EQ(r->drawCallsLastFrame(), 2u) << "the draw into the texture, counted with the next frame, and the texture";
+    EXPECT_EQ(r->drawCallsLastFrame(), 2u)
+        << "the draw into the texture, counted with the next frame, and the texture";
     EXPECT_NEAR(r->coveredAreaLastFrame(), 1.0, 1e-6);
 
     // Cleared to a colour it shows; cleared to transparent it is empty again.
@@ -240,8 +256,8 @@ TEST_F(FrameCostTest, TheDumpGivesTheLastFramesDrawCallsAndAreaAndTheirPeaks) {
     auto* driver = engine::AutomationDriver::getInstance();
     const std::string out = (root / "out").string();
     // A screenshot draws one frame of 1 draw call over a quarter screen; the dump shows it.
-    engine::ScriptResult result = driver->runScript(
-        "{\"screenshot\": \"a.png\"}\n{\"dump\": \"a.json\"}\n", out, "frames");
+    engine::ScriptResult result =
+        driver->runScript("{\"screenshot\": \"a.png\"}\n{\"dump\": \"a.json\"}\n", out, "frames");
     ASSERT_EQ(result.status, 0) << result.message;
     nlohmann::json dump = nlohmann::json::parse(std::ifstream(root / "out" / "a.json"));
     EXPECT_EQ(dump["frame"]["drawCalls"], 1);

@@ -10,9 +10,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -23,7 +23,9 @@ struct Playthrough {
     const char* size;
 };
 
-void PrintTo(const Playthrough& p, std::ostream* os) { *os << p.script << " at " << p.size; }
+void PrintTo(const Playthrough& p, std::ostream* os) {
+    *os << p.script << " at " << p.size;
+}
 
 // Every script runs at the design shape, a wide phone and a 4:3 tablet.
 std::vector<Playthrough> everyScriptAtEveryShape() {
@@ -31,7 +33,8 @@ std::vector<Playthrough> everyScriptAtEveryShape() {
     static std::vector<std::string> full = [] {
         std::vector<std::string> names{"screens_tour.jsonl"};
         std::vector<std::string> crafts;
-        for (const auto& entry : fs::directory_iterator(fs::path(PAPERCRAFT_SOURCE_DIR) / "tests" / "scripts")) {
+        for (const auto& entry :
+             fs::directory_iterator(fs::path(PAPERCRAFT_SOURCE_DIR) / "tests" / "scripts")) {
             std::string name = entry.path().filename().string();
             if (name.ends_with("_playthrough.jsonl")) crafts.push_back(name);
         }
@@ -41,11 +44,12 @@ std::vector<Playthrough> everyScriptAtEveryShape() {
     }();
     std::vector<Playthrough> all;
     for (const std::string& script : full)
-        for (const char* size : {"1136x640", "2340x1080", "2048x1536"}) all.push_back({script.c_str(), size});
+        for (const char* size : {"1136x640", "2340x1080", "2048x1536"})
+            all.push_back({script.c_str(), size});
     // The shorter sample scripts (the README's and AUTOMATION.md's examples) run at the design
     // shape so that they keep working.
-    for (const char* script : {"smoke.jsonl", "open_level1.jsonl", "drag_in_level1.jsonl", "unlock_with_set.jsonl",
-                               "quit_dialog.jsonl"})
+    for (const char* script : {"smoke.jsonl", "open_level1.jsonl", "drag_in_level1.jsonl",
+                               "unlock_with_set.jsonl", "quit_dialog.jsonl"})
         all.push_back({script, "1136x640"});
     return all;
 }
@@ -54,7 +58,8 @@ class ScriptedPlaythrough : public ::testing::TestWithParam<Playthrough> {};
 
 std::string quoted(const std::string& s) {
     std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : s)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return out + "'";
 }
 
@@ -66,8 +71,8 @@ TEST_P(ScriptedPlaythrough, RunsToItsEnd) {
     fs::path script = fs::path(PAPERCRAFT_SOURCE_DIR) / "tests" / "scripts" / p.script;
     std::string command = quoted(PAPERCRAFT_BINARY) + " --headless --seed 7 --size " + p.size + " --assets " +
                           quoted(PAPERCRAFT_ASSET_DIR) + " --script " + quoted(script.string()) + " --out " +
-                          quoted((dir / "out").string()) + " --data-dir " + quoted((dir / "data").string()) + " > " +
-                          quoted((dir / "log.txt").string()) + " 2>&1";
+                          quoted((dir / "out").string()) + " --data-dir " + quoted((dir / "data").string()) +
+                          " > " + quoted((dir / "log.txt").string()) + " 2>&1";
     fs::create_directories(dir / "out");
     int raw = std::system(command.c_str());
     int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -77,8 +82,10 @@ TEST_P(ScriptedPlaythrough, RunsToItsEnd) {
     std::string tail = text.str();
     if (tail.size() > 3000) tail = tail.substr(tail.size() - 3000);
     EXPECT_EQ(status, 0) << "output (end):\n" << tail;
-    if (status == 0) fs::remove_all(dir);
-    else std::cerr << "kept " << dir << " for inspection\n";
+    if (status == 0)
+        fs::remove_all(dir);
+    else
+        std::cerr << "kept " << dir << " for inspection\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Game, ScriptedPlaythrough, ::testing::ValuesIn(everyScriptAtEveryShape()),

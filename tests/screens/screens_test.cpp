@@ -1,13 +1,13 @@
 // The screens around the crafts: progress recording, the loading screen's routes, the main
 // screen's sound switch and Play, the level selection's arrows, first run and reward.
 
+#include "levels/level_base.h"
 #include "screens/level_complete_popup.h"
 #include "screens/level_screen.h"
 #include "screens/loading_screen.h"
 #include "screens/main_screen.h"
 #include "screens/router.h"
 #include "services/settings.h"
-#include "levels/level_base.h"
 #include "tests/game_fixture.h"
 
 namespace {
@@ -25,27 +25,35 @@ struct IncreaseCase {
     bool expectCompleteWritten;
 };
 
-void PrintTo(const IncreaseCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const IncreaseCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class IncreaseLevel : public GameTest, public ::testing::WithParamInterface<IncreaseCase> {};
 
 TEST_P(IncreaseLevel, RecordsAndChoosesTheNextLevel) {
     const IncreaseCase& c = GetParam();
-    for (int i : c.unlocked) writeIntNoFlush(levelNumKey(i), 1);
-    for (int i : c.completed) writeIntNoFlush(completeKey(i), 1);
+    for (int i : c.unlocked)
+        writeIntNoFlush(levelNumKey(i), 1);
+    for (int i : c.completed)
+        writeIntNoFlush(completeKey(i), 1);
     WhichLevel = c.level;
     LevelCompletePopup::increaseLevel();
     EXPECT_EQ(WhichLevel, c.expectedNext) << c.what;
     EXPECT_EQ(getUDint(completeKey(c.level)), 1) << c.what;
-    for (int i : c.expectUnlocked) EXPECT_EQ(getUDint(levelNumKey(i)), 1) << c.what << " level " << i;
+    for (int i : c.expectUnlocked)
+        EXPECT_EQ(getUDint(levelNumKey(i)), 1) << c.what << " level " << i;
     if (!c.expectCompleteWritten) {
         int unlockedNow = 0;
-        for (int i = 0; i < 10; ++i) unlockedNow += getUDint(levelNumKey(i)) == 1 ? 1 : 0;
+        for (int i = 0; i < 10; ++i)
+            unlockedNow += getUDint(levelNumKey(i)) == 1 ? 1 : 0;
         EXPECT_EQ(unlockedNow, static_cast<int>(c.unlocked.size())) << c.what << ": nothing unlocked";
     }
 }
 
-std::vector<int> allLevels() { return {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}; }
+std::vector<int> allLevels() {
+    return {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Popup, IncreaseLevel,
@@ -67,7 +75,7 @@ TEST_F(GameTest, ReplayRecordsNothingSoALaterNextStillCountsAsFirst) {
 }
 
 class ScreenTest : public GameTest {
-protected:
+  protected:
     template <class T> T* run(Scene* scene) {
         director->runWithScene(scene);
         frame();
@@ -90,7 +98,8 @@ TEST_F(ScreenTest, LoadingScreenFirstStartOpensTheMainScreenAfterSixSeconds) {
     float t = secondsUntil("MainScreen", 3);
     EXPECT_NEAR(t, 1.1f, 0.1f); // 6 s delay + 1 s fade
     EXPECT_TRUE(HostBridge::getInstance()->records().empty() ||
-                std::none_of(HostBridge::getInstance()->records().begin(), HostBridge::getInstance()->records().end(),
+                std::none_of(HostBridge::getInstance()->records().begin(),
+                             HostBridge::getInstance()->records().end(),
                              [](const HostRecord& r) { return r.call.find("show") != std::string::npos; }));
 }
 
@@ -158,8 +167,9 @@ TEST_F(ScreenTest, LevelSelectionFirstOpeningRunsFromTheLastPageToTheFirst) {
     runFor(0.1f);
     EXPECT_EQ(screen->pageView->getCurrentPageIndex(), 0);
     // The jump is immediate: the first craft is on screen, where a finger can tap it at once.
-    const Vec2 first = screen->levelButtons[0]->convertToWorldSpace(
-        {screen->levelButtons[0]->getContentSize().width / 2, screen->levelButtons[0]->getContentSize().height / 2});
+    const Vec2 first =
+        screen->levelButtons[0]->convertToWorldSpace({screen->levelButtons[0]->getContentSize().width / 2,
+                                                      screen->levelButtons[0]->getContentSize().height / 2});
     EXPECT_NEAR(first.x, 568, 40);
     runFor(2.0f);
     EXPECT_EQ(screen->pageView->getCurrentPageIndex(), 0);
@@ -203,7 +213,8 @@ TEST_F(ScreenTest, ARewardUnlocksExactlyTheChosenLevel) {
     EXPECT_FALSE(screen->videoIcons[3]->isVisible());
     EXPECT_EQ(screen->levelButtons[3]->getOpacity(), 255);
     EXPECT_EQ(getUDint(levelNumKey(3)), 1);
-    for (int i : {1, 2, 4, 9}) EXPECT_EQ(getUDint(levelNumKey(i)), 0) << i;
+    for (int i : {1, 2, 4, 9})
+        EXPECT_EQ(getUDint(levelNumKey(i)), 0) << i;
     EXPECT_FALSE(screen->isScheduled("rewardCalback"));
 }
 
@@ -258,7 +269,8 @@ TEST_P(PopupShield, SwallowsEveryTouchOutsideItsButtons) {
     runFor(1.6f);
 
     const Size view = director->getOpenGLView()->getDesignResolutionSize();
-    const Vec2 corners[] = {{2, 2}, {view.width - 2, 2}, {2, view.height - 2}, {view.width - 2, view.height - 2}};
+    const Vec2 corners[] = {
+        {2, 2}, {view.width - 2, 2}, {2, view.height - 2}, {view.width - 2, view.height - 2}};
     for (Vec2 corner : corners) {
         director->getOpenGLView()->handleTouchBegin(corner);
         frame();
@@ -278,6 +290,7 @@ TEST_P(PopupShield, SwallowsEveryTouchOutsideItsButtons) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, PopupShield,
-                         ::testing::Values(Size(1136, 640), Size(2340, 1080), Size(2048, 1536), Size(2400, 1080)));
+                         ::testing::Values(Size(1136, 640), Size(2340, 1080), Size(2048, 1536),
+                                           Size(2400, 1080)));
 
 } // namespace

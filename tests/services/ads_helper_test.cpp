@@ -29,7 +29,9 @@ struct AdsCase {
     std::function<void(FakeAds&)> check; // anything else
 };
 
-void PrintTo(const AdsCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const AdsCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class AdsHelperCases : public GameTest, public ::testing::WithParamInterface<AdsCase> {};
 
@@ -48,9 +50,11 @@ TEST_P(AdsHelperCases, Behave) {
     for (const std::string& call : ads.calls)
         if (at < c.expectCalls.size() && call == c.expectCalls[at]) ++at;
     std::string got;
-    for (const std::string& call : ads.calls) got += call + "; ";
-    EXPECT_EQ(at, c.expectCalls.size()) << c.what << ": missing \"" << (at < c.expectCalls.size() ? c.expectCalls[at] : "")
-                                        << "\" in order; calls were " << got;
+    for (const std::string& call : ads.calls)
+        got += call + "; ";
+    EXPECT_EQ(at, c.expectCalls.size())
+        << c.what << ": missing \"" << (at < c.expectCalls.size() ? c.expectCalls[at] : "")
+        << "\" in order; calls were " << got;
     EXPECT_EQ(std::vector<std::string>(ads.showing.begin(), ads.showing.end()), c.expectShowing) << c.what;
     EXPECT_EQ(director->isPaused(), c.expectPaused) << c.what;
     if (c.check) c.check(ads);
@@ -89,22 +93,23 @@ INSTANTIATE_TEST_SUITE_P(
                 {kTop},
                 false,
                 nullptr},
-        AdsCase{"full-screen ad: banner hidden and game paused while it shows, then both back and a new fetch",
-                {kFull},
-                [](FakeAds& ads, AdsListener& l) {
-                    AdverraAdsHelper::showBannerAd(kTop);
-                    AdverraAdsHelper::showFullScreenAd();
-                    l.onAdWillPresent(kFull);
-                    EXPECT_FALSE(ads.showing.count(kTop));
-                    EXPECT_TRUE(Director::getInstance()->isPaused());
-                    EXPECT_TRUE(AdverraAdsHelper::isBannerAdHidden);
-                    l.onAdWillDismiss(kFull);
-                    l.onAdDidDismiss(kFull);
-                },
-                {"show " + kTop, "show " + kFull, "hide " + kTop, "cache " + kFull, "show " + kTop},
-                {kFull, kTop},
-                false,
-                [](FakeAds&) { EXPECT_FALSE(AdverraAdsHelper::isBannerAdHidden); }},
+        AdsCase{
+            "full-screen ad: banner hidden and game paused while it shows, then both back and a new fetch",
+            {kFull},
+            [](FakeAds& ads, AdsListener& l) {
+                AdverraAdsHelper::showBannerAd(kTop);
+                AdverraAdsHelper::showFullScreenAd();
+                l.onAdWillPresent(kFull);
+                EXPECT_FALSE(ads.showing.count(kTop));
+                EXPECT_TRUE(Director::getInstance()->isPaused());
+                EXPECT_TRUE(AdverraAdsHelper::isBannerAdHidden);
+                l.onAdWillDismiss(kFull);
+                l.onAdDidDismiss(kFull);
+            },
+            {"show " + kTop, "show " + kFull, "hide " + kTop, "cache " + kFull, "show " + kTop},
+            {kFull, kTop},
+            false,
+            [](FakeAds&) { EXPECT_FALSE(AdverraAdsHelper::isBannerAdHidden); }},
         AdsCase{"full-screen ad not ready: nothing shown, fetched again",
                 {},
                 [](FakeAds&, AdsListener&) { AdverraAdsHelper::showFullScreenAd(); },
@@ -140,24 +145,26 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_TRUE(UserDefault::getInstance()->getBoolForKey(""));
                     EXPECT_TRUE(isVideoWatch);
                 }},
-        AdsCase{"rewarded video not ready: the unavailable dialog, a fetch, false",
-                {},
-                [](FakeAds&, AdsListener&) { EXPECT_FALSE(AdverraAdsHelper::showRewardVideoAd("reward_video")); },
-                {"hide " + kTop, "cache " + kVideo},
-                {},
-                false,
-                nullptr},
-        AdsCase{"a ready video that fails to present resumes the game, fetches again and brings the banner back",
-                {kVideo},
-                [](FakeAds&, AdsListener& l) {
-                    AdverraAdsHelper::showBannerAd(kTop);
-                    ASSERT_TRUE(AdverraAdsHelper::showRewardVideoAd("reward_video"));
-                    l.onAdFailedToPresent(kVideo);
-                },
-                {"show " + kVideo, "cache " + kVideo, "show " + kTop},
-                {kVideo, kTop},
-                false,
-                nullptr},
+        AdsCase{
+            "rewarded video not ready: the unavailable dialog, a fetch, false",
+            {},
+            [](FakeAds&, AdsListener&) { EXPECT_FALSE(AdverraAdsHelper::showRewardVideoAd("reward_video")); },
+            {"hide " + kTop, "cache " + kVideo},
+            {},
+            false,
+            nullptr},
+        AdsCase{
+            "a ready video that fails to present resumes the game, fetches again and brings the banner back",
+            {kVideo},
+            [](FakeAds&, AdsListener& l) {
+                AdverraAdsHelper::showBannerAd(kTop);
+                ASSERT_TRUE(AdverraAdsHelper::showRewardVideoAd("reward_video"));
+                l.onAdFailedToPresent(kVideo);
+            },
+            {"show " + kVideo, "cache " + kVideo, "show " + kTop},
+            {kVideo, kTop},
+            false,
+            nullptr},
         AdsCase{"a full-screen ad that fails to present after will-present resumes and fetches again",
                 {kFull},
                 [](FakeAds&, AdsListener& l) {
@@ -178,9 +185,10 @@ TEST_F(GameTest, UnavailableVideoShowsTheDialogText) {
     ads.install();
     EXPECT_FALSE(AdverraAdsHelper::showRewardVideoAd("reward_video"));
     ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0], (std::vector<std::string>{"Video Ad Unavailable",
-                                                         "Please check your internet connection or try again later.",
-                                                         "", "", "Ok"}));
+    EXPECT_EQ(dialogs.shown[0],
+              (std::vector<std::string>{"Video Ad Unavailable",
+                                        "Please check your internet connection or try again later.", "", "",
+                                        "Ok"}));
     EXPECT_EQ(AdverraAdsHelper::RewardItem, "reward_video");
 }
 

@@ -29,22 +29,27 @@ namespace fs = std::filesystem;
 struct EventLog : AdsListener {
     std::vector<std::string> events;
     void onAdReceived(const std::string& n) override { events.push_back("received " + n); }
-    void onAdFailedToReceive(const std::string& n, const std::string&) override { events.push_back("failed " + n); }
+    void onAdFailedToReceive(const std::string& n, const std::string&) override {
+        events.push_back("failed " + n);
+    }
     void onAdWillPresent(const std::string& n) override { events.push_back("will-present " + n); }
     void onAdDidDismiss(const std::string& n) override { events.push_back("did-dismiss " + n); }
     void onAdWillDismiss(const std::string& n) override { events.push_back("will-dismiss " + n); }
-    void onRewarded(const std::string& n, const std::string&, int) override { events.push_back("rewarded " + n); }
+    void onRewarded(const std::string& n, const std::string&, int) override {
+        events.push_back("rewarded " + n);
+    }
     void onAdFailedToPresent(const std::string& n) override { events.push_back("failed-present " + n); }
 };
 
 void findNamed(Node* node, const std::string& name, std::vector<Node*>& out) {
     if (!node) return;
     if (node->getName() == name) out.push_back(node);
-    for (Node* child : node->getChildren()) findNamed(child, name, out);
+    for (Node* child : node->getChildren())
+        findNamed(child, name, out);
 }
 
 class HostTest : public gametest::GameTest {
-protected:
+  protected:
     void SetUp() override {
         GameTest::SetUp();
         Scene* scene = Scene::create();
@@ -67,7 +72,8 @@ protected:
     TestAds& ads() { return *desktop::desktopServices()->ads; }
     // Frames of 1/60 s.
     void frames(int n) {
-        for (int i = 0; i < n; ++i) frame();
+        for (int i = 0; i < n; ++i)
+            frame();
     }
     // A finger tap at a point of the design area.
     void tapDesign(Vec2 p) {
@@ -76,7 +82,10 @@ protected:
         director->getOpenGLView()->handleTouchEnd(director->convertToUI(p));
         frame();
     }
-    Vec2 centreOf(Node* node) { return node->convertToWorldSpace({node->getContentSize().width / 2, node->getContentSize().height / 2}); }
+    Vec2 centreOf(Node* node) {
+        return node->convertToWorldSpace(
+            {node->getContentSize().width / 2, node->getContentSize().height / 2});
+    }
     std::vector<Node*> named(const std::string& name) {
         std::vector<Node*> out;
         findNamed(director->getNotificationNode(), name, out);
@@ -107,14 +116,16 @@ TEST_F(HostTest, DialogShowsItsLabelsInOrderAndAnswersByLabelOnTheNextFrame) {
     EXPECT_FALSE(provider->currentAlert()) << "closed at once";
     EXPECT_TRUE(answers.empty()) << "delivered on the next frame";
     frame();
-    EXPECT_EQ(answers, (std::vector<std::pair<int, NativeAlert::ButtonType>>{{7, NativeAlert::BUTTON_OTHER}}));
+    EXPECT_EQ(answers,
+              (std::vector<std::pair<int, NativeAlert::ButtonType>>{{7, NativeAlert::BUTTON_OTHER}}));
     EXPECT_FALSE(provider->answer("Yes")) << "no dialog open";
 }
 
 TEST_F(HostTest, EmptyLabelsAreLeftOutAndDialogsStackNewestOnTop) {
     install(desktop::AdsMode::Off);
     std::vector<std::string> heard;
-    NativeAlert::showWithCallback("", "First", "No", "Yes", "", 1, [&](int, NativeAlert::ButtonType) { heard.push_back("first"); });
+    NativeAlert::showWithCallback("", "First", "No", "Yes", "", 1,
+                                  [&](int, NativeAlert::ButtonType) { heard.push_back("first"); });
     NativeAlert::show("Video Ad Unavailable", "Second", "Ok");
     ASSERT_EQ(dialogs().openCount(), 2u);
     EXPECT_EQ(dialogs().currentAlert()->buttons, (std::vector<std::string>{"Ok"}));
@@ -146,7 +157,8 @@ TEST_F(HostTest, EnterAndEscapeAnswerAndTheSceneDoesNotHearThem) {
     NativeAlert::showWithCallback("", "Go home?", "No", "Yes", "", 100, record);
     view->handleKeyReleased(KeyCode::BACK);
     frame();
-    EXPECT_EQ(answers, (std::vector<NativeAlert::ButtonType>{NativeAlert::BUTTON_RETURN, NativeAlert::BUTTON_CANCEL}));
+    EXPECT_EQ(answers,
+              (std::vector<NativeAlert::ButtonType>{NativeAlert::BUTTON_RETURN, NativeAlert::BUTTON_CANCEL}));
     EXPECT_EQ(sceneHeardBack, 0) << "the back key closed the dialog only";
 
     // A one-button dialog: either key presses its button.
@@ -201,13 +213,15 @@ TEST_F(HostTest, ReadinessAfterOneSecondOfLoadingPerMode) {
         EventLog log;
         plugin.setListener(&log);
         plugin.cache("next_level");
-        for (int i = 0; i < 59; ++i) plugin.update(1.f / 60);
+        for (int i = 0; i < 59; ++i)
+            plugin.update(1.f / 60);
         EXPECT_FALSE(plugin.isAvailable("next_level"));
         EXPECT_TRUE(log.events.empty());
         plugin.update(1.f / 60);
         EXPECT_EQ(plugin.isAvailable("next_level"), c.readyAfterOneSecond);
         EXPECT_EQ(log.events, (std::vector<std::string>{c.event}));
-        for (int i = 0; i < 120; ++i) plugin.update(1.f / 60);
+        for (int i = 0; i < 120; ++i)
+            plugin.update(1.f / 60);
         EXPECT_EQ(plugin.isAvailable("next_level"), c.readyAfterOneSecond) << "no later change";
     }
 }
@@ -220,11 +234,13 @@ TEST_F(HostTest, FlakyLoadsFollowTheSeed) {
         std::string outcomes;
         for (int attempt = 0; attempt < 24; ++attempt) {
             plugin.cache("next_level");
-            for (int i = 0; i < 60; ++i) plugin.update(1.f / 60);
+            for (int i = 0; i < 60; ++i)
+                plugin.update(1.f / 60);
             bool ready = plugin.isAvailable("next_level");
             outcomes += ready ? 'R' : '-';
             if (ready) plugin.show("next_level"), plugin.clickClose();
-            for (int i = 0; i < 200 && plugin.presenting(); ++i) plugin.update(1.f / 60);
+            for (int i = 0; i < 200 && plugin.presenting(); ++i)
+                plugin.update(1.f / 60);
         }
         return outcomes;
     };
@@ -248,7 +264,8 @@ TEST_F(HostTest, UnknownAdNamesFail) {
     EXPECT_EQ(units.size(), 2u);
     EXPECT_TRUE(TestAds::parseUnits("not json").empty());
     // Wrong types give a warning and the member's default, never an abort.
-    auto typed = TestAds::parseUnits(R"({"x": {"format": 5, "unit": "u"}, "y": {"format": "banner", "unit": "u",
+    auto typed =
+        TestAds::parseUnits(R"({"x": {"format": 5, "unit": "u"}, "y": {"format": "banner", "unit": "u",
                                         "position": 3}, "z": {"format": "banner", "unit": ["u"]}})");
     ASSERT_EQ(typed.size(), 1u);
     EXPECT_FALSE(typed["y"].bottom);

@@ -28,7 +28,8 @@ std::string readText(const fs::path& path) {
 
 std::string quoted(const std::string& s) {
     std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : s)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return out + "'";
 }
 
@@ -65,7 +66,9 @@ struct HostScript {
     std::function<void(const fs::path& out)> check;
 };
 
-void PrintTo(const HostScript& s, std::ostream* os) { *os << s.script; }
+void PrintTo(const HostScript& s, std::ostream* os) {
+    *os << s.script;
+}
 
 class HostScripts : public ::testing::TestWithParam<HostScript> {};
 
@@ -78,19 +81,23 @@ TEST_P(HostScripts, RunToTheirEnd) {
     std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + quoted(PAPERCRAFT_BINARY) +
                           " --headless --seed 7" + scriptArgs(readText(script)) + " --assets " +
                           quoted(PAPERCRAFT_ASSET_DIR) + " --script " + quoted(script.string()) + " --out " +
-                          quoted((dir / "out").string()) + " --data-dir " + quoted((dir / "data").string()) + " > " +
-                          quoted((dir / "log.txt").string()) + " 2>&1";
+                          quoted((dir / "out").string()) + " --data-dir " + quoted((dir / "data").string()) +
+                          " > " + quoted((dir / "log.txt").string()) + " 2>&1";
     int raw = std::system(command.c_str());
     int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     std::string log = readText(dir / "log.txt");
     if (log.size() > 3000) log = log.substr(log.size() - 3000);
     EXPECT_EQ(status, 0) << "output (end):\n" << log;
     if (status == 0 && s.check) s.check(dir / "out");
-    if (!HasFailure()) fs::remove_all(dir);
-    else std::cerr << "kept " << dir << " for inspection\n";
+    if (!HasFailure())
+        fs::remove_all(dir);
+    else
+        std::cerr << "kept " << dir << " for inspection\n";
 }
 
-json endDump(const fs::path& out) { return json::parse(readText(out / "end.json"), nullptr, false); }
+json endDump(const fs::path& out) {
+    return json::parse(readText(out / "end.json"), nullptr, false);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Host, HostScripts,
@@ -131,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostScript{"host_next_with_ad.jsonl",
                    [](const fs::path& out) {
                        json end = endDump(out);
-                       EXPECT_EQ(countCalls(end, "ads.show", "next_level"), 2) << "into the craft, and after Next";
+                       EXPECT_EQ(countCalls(end, "ads.show", "next_level"), 2)
+                           << "into the craft, and after Next";
                        EXPECT_EQ(countCalls(end, "ads.onAdDidDismiss", "next_level"), 2);
                    }},
         HostScript{"host_next_without_ad.jsonl", [](const fs::path& out) {

@@ -30,7 +30,8 @@ TEST_F(GameTest, EachDialogsAnswerReachesItsOwnCallbackAndTag) {
     std::vector<std::string> order;
     NativeAlert::showWithCallback("", "Go home?", "No", "Yes", "", 100, recordInto(first, "first", order));
     std::string firstKey = dialogs.lastKey();
-    NativeAlert::showWithCallback("Get for free", "Watch?", "No", "Yes", "", 3733, recordInto(second, "second", order));
+    NativeAlert::showWithCallback("Get for free", "Watch?", "No", "Yes", "", 3733,
+                                  recordInto(second, "second", order));
     std::string secondKey = dialogs.lastKey();
     ASSERT_NE(firstKey, secondKey);
     ASSERT_EQ(NativeAlert::pendingCount(), 2u);
@@ -51,9 +52,11 @@ TEST_F(GameTest, EachDialogsAnswerReachesItsOwnCallbackAndTag) {
 }
 
 TEST_F(GameTest, HostButtonsMapToPositiveNegativeOrOther) {
-    const std::pair<int, NativeAlert::ButtonType> cases[] = {
-        {-1, NativeAlert::BUTTON_RETURN}, {-2, NativeAlert::BUTTON_CANCEL}, {-3, NativeAlert::BUTTON_OTHER},
-        {0, NativeAlert::BUTTON_OTHER},   {7, NativeAlert::BUTTON_OTHER}};
+    const std::pair<int, NativeAlert::ButtonType> cases[] = {{-1, NativeAlert::BUTTON_RETURN},
+                                                             {-2, NativeAlert::BUTTON_CANCEL},
+                                                             {-3, NativeAlert::BUTTON_OTHER},
+                                                             {0, NativeAlert::BUTTON_OTHER},
+                                                             {7, NativeAlert::BUTTON_OTHER}};
     FakeDialogs dialogs;
     dialogs.install();
     for (auto [host, expected] : cases) {
@@ -88,7 +91,8 @@ TEST_F(GameTest, DialogHidesTheTopBannerAndItComesBackUnlessBannersAreHidden) {
 
 TEST_F(GameTest, WithoutAHostMethodNothingIsShownOrRegistered) {
     bool called = false;
-    NativeAlert::showWithCallback("", "m", "No", "Yes", "", 1, [&](int, NativeAlert::ButtonType) { called = true; });
+    NativeAlert::showWithCallback("", "m", "No", "Yes", "", 1,
+                                  [&](int, NativeAlert::ButtonType) { called = true; });
     EXPECT_EQ(NativeAlert::pendingCount(), 0u);
     NativeAlert::hostDidDismiss("dialog-1", -1);
     EXPECT_FALSE(called);
@@ -100,7 +104,8 @@ TEST_F(GameTest, AnswerForAReplacedScreenIsDropped) {
     director->runWithScene(Scene::create());
     frame();
     bool called = false;
-    NativeAlert::showWithCallback("", "Go home?", "No", "Yes", "", 100, [&](int, NativeAlert::ButtonType) { called = true; });
+    NativeAlert::showWithCallback("", "Go home?", "No", "Yes", "", 100,
+                                  [&](int, NativeAlert::ButtonType) { called = true; });
     director->replaceScene(Scene::create());
     frame();
     NativeAlert::hostDidDismiss(dialogs.lastKey(), -1);
@@ -108,7 +113,8 @@ TEST_F(GameTest, AnswerForAReplacedScreenIsDropped) {
     EXPECT_EQ(NativeAlert::pendingCount(), 0u);
 
     // The same scene still running: the answer arrives.
-    NativeAlert::showWithCallback("", "Go home?", "No", "Yes", "", 100, [&](int, NativeAlert::ButtonType) { called = true; });
+    NativeAlert::showWithCallback("", "Go home?", "No", "Yes", "", 100,
+                                  [&](int, NativeAlert::ButtonType) { called = true; });
     frame();
     NativeAlert::hostDidDismiss(dialogs.lastKey(), -1);
     EXPECT_TRUE(called);
@@ -120,9 +126,8 @@ TEST_F(GameTest, CallbackMayOpenTheNextDialog) {
     int answered = 0;
     NativeAlert::showWithCallback("", "first", "No", "Yes", "", 1, [&](int, NativeAlert::ButtonType) {
         ++answered;
-        NativeAlert::showWithCallback("", "second", "No", "Yes", "", 2, [&](int tag, NativeAlert::ButtonType) {
-            answered += tag;
-        });
+        NativeAlert::showWithCallback("", "second", "No", "Yes", "", 2,
+                                      [&](int tag, NativeAlert::ButtonType) { answered += tag; });
     });
     NativeAlert::hostDidDismiss(dialogs.lastKey(), -1);
     ASSERT_EQ(NativeAlert::pendingCount(), 1u) << "the new dialog's entry must survive its parent's removal";

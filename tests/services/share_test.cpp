@@ -67,9 +67,12 @@ TEST_F(GameTest, SharePictureFillsEveryShapeWithOneScale) {
         Image picture = readPicture("Snapleaf.png");
         ASSERT_EQ(picture.width, static_cast<int>(screen.width));
         ASSERT_EQ(picture.height, static_cast<int>(screen.height));
-        auto alphaAt = [&](int x, int y) { return picture.rgba[(static_cast<size_t>(y) * picture.width + x) * 4 + 3]; };
+        auto alphaAt = [&](int x, int y) {
+            return picture.rgba[(static_cast<size_t>(y) * picture.width + x) * 4 + 3];
+        };
         const int w = picture.width - 1, h = picture.height - 1;
-        for (auto [x, y] : {std::pair{0, 0}, {w, 0}, {0, h}, {w, h}, {w / 2, h / 2}}) EXPECT_EQ(alphaAt(x, y), 255) << x << ", " << y;
+        for (auto [x, y] : {std::pair{0, 0}, {w, 0}, {0, h}, {w, h}, {w / 2, h / 2}})
+            EXPECT_EQ(alphaAt(x, y), 255) << x << ", " << y;
         Sprite* banner = nullptr;
         for (Node* child : root->getChildren())
             if (auto* sprite = dynamic_cast<Sprite*>(child)) banner = sprite;

@@ -27,12 +27,15 @@ TEST(Utf16, JavaStringsBecomeValidUtf8) {
         {"empty", u"", ""},
         {"two and three bytes", u"\u00e9\u20ac", "\xC3\xA9\xE2\x82\xAC"},
         {"surrogate pair", u"\U0001F600", "\xF0\x9F\x98\x80"},
-        {"lone high surrogate", std::u16string(1, char16_t(0xD83D)).append(u"a"), std::string(kReplacement).append("a")},
+        {"lone high surrogate", std::u16string(1, char16_t(0xD83D)).append(u"a"),
+         std::string(kReplacement).append("a")},
         {"lone low surrogate", std::u16string(1, char16_t(0xDE00)), kReplacement},
-        {"high at the end", std::u16string(u"a").append(1, char16_t(0xD83D)), std::string("a").append(kReplacement)},
+        {"high at the end", std::u16string(u"a").append(1, char16_t(0xD83D)),
+         std::string("a").append(kReplacement)},
         {"embedded nul", std::u16string(u"a\0b", 3), std::string("a\0b", 3)},
     };
-    for (const Utf16Case& c : cases) EXPECT_EQ(utf16ToUtf8(c.in.data(), c.in.size()), c.out) << c.name;
+    for (const Utf16Case& c : cases)
+        EXPECT_EQ(utf16ToUtf8(c.in.data(), c.in.size()), c.out) << c.name;
 }
 
 struct Utf8Case {
@@ -46,14 +49,18 @@ TEST(Utf16, MalformedUtf8BecomesReplacementCharacters) {
     const Utf8Case cases[] = {
         {"ascii", "Yes", u"Yes"},
         {"four bytes", "\xF0\x9F\x98\x80", u"\U0001F600"},
-        {"stray continuation", "a\x80" "b", u"a" + r + u"b"},
+        {"stray continuation",
+         "a\x80"
+         "b",
+         u"a" + r + u"b"},
         {"truncated sequence", "\xE2\x82", r + r},
         {"overlong slash", "\xC0\xAF", r + r},
         {"encoded surrogate", "\xED\xA0\x80", r + r + r},
         {"past U+10FFFF", "\xF4\x90\x80\x80", r + r + r + r},
         {"invalid lead byte", "\xFF", r},
     };
-    for (const Utf8Case& c : cases) EXPECT_EQ(utf8ToUtf16(c.in), c.out) << c.name;
+    for (const Utf8Case& c : cases)
+        EXPECT_EQ(utf8ToUtf16(c.in), c.out) << c.name;
 }
 
 TEST(Utf16, ValidTextSurvivesARoundTrip) {
