@@ -21,6 +21,7 @@ namespace {
 struct Playthrough {
     const char* script;
     const char* size;
+    const char* args = ""; // further flags of the run
 };
 
 void PrintTo(const Playthrough& p, std::ostream* os) {
@@ -46,6 +47,9 @@ std::vector<Playthrough> everyScriptAtEveryShape() {
     for (const std::string& script : full)
         for (const char* size : {"1136x640", "2340x1080", "2048x1536"})
             all.push_back({script.c_str(), size});
+    // The whole game, craft to craft through Next, goes straight on without full-screen ads.
+    for (const char* size : {"1136x640", "2340x1080", "2048x1536"})
+        all.push_back({"whole_game.jsonl", size, " --ads never"});
     // The shorter sample scripts (the README's and AUTOMATION.md's examples) run at the design
     // shape so that they keep working.
     for (const char* script : {"smoke.jsonl", "open_level1.jsonl", "drag_in_level1.jsonl",
@@ -69,10 +73,11 @@ TEST_P(ScriptedPlaythrough, RunsToItsEnd) {
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     fs::path dir = pattern;
     fs::path script = fs::path(PAPERCRAFT_SOURCE_DIR) / "tests" / "scripts" / p.script;
-    std::string command = quoted(PAPERCRAFT_BINARY) + " --headless --seed 7 --size " + p.size + " --assets " +
-                          quoted(PAPERCRAFT_ASSET_DIR) + " --script " + quoted(script.string()) + " --out " +
-                          quoted((dir / "out").string()) + " --data-dir " + quoted((dir / "data").string()) +
-                          " > " + quoted((dir / "log.txt").string()) + " 2>&1";
+    std::string command = quoted(PAPERCRAFT_BINARY) + " --headless --seed 7" + p.args + " --size " + p.size +
+                          " --assets " + quoted(PAPERCRAFT_ASSET_DIR) + " --script " +
+                          quoted(script.string()) + " --out " + quoted((dir / "out").string()) +
+                          " --data-dir " + quoted((dir / "data").string()) + " > " +
+                          quoted((dir / "log.txt").string()) + " 2>&1";
     fs::create_directories(dir / "out");
     int raw = std::system(command.c_str());
     int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
