@@ -50,7 +50,8 @@ bench: build
 	SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy bench/playthrough_frames.sh $(BUILD)
 
 # Release builds of the code with warnings as errors, with GCC and with clang, as packagers build.
-CODE_TARGETS := papercraft test_app test_assets test_engine test_levels test_playthrough test_screens test_services
+CODE_TARGETS := papercraft test_android test_app test_assets test_engine test_levels test_perf test_playthrough test_screens \
+	test_services
 release-check: deps
 	@cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DPAPERCRAFT_WERROR=ON > /dev/null
 	@cmake --build build-release -j $(JOBS) --target $(CODE_TARGETS)

@@ -87,7 +87,6 @@ constexpr int kLive = 255;  // a live box, tool, dot; a sheet before its first f
 constexpr int kSpent = 254; // a touched box; a passed dot; a used glue; fold 1 done
 constexpr int kFolded2 = 254, kFolded3 = 253, kFolded4 = 252; // the frame after folds 2, 3, 4
 constexpr int kHalfOpen = 251, kOpen = 250, kLaid = 249;
-constexpr int kUntagged = -1;
 constexpr int kTagFold1 = 1, kTagFold2 = 2, kTagFold3 = 3;
 constexpr int kTagGlued = 5; // frame 2 once the first glue brought it
 
