@@ -481,6 +481,8 @@ void View2::afterUnfoldUp() {
         paperSheets[i]->setLocalZOrder(1);
         paperSheets[i]->setVisible(true);
     }
+    // Above the two halves it marks (they now lie at z 1), so the whole guide shows.
+    foldLines[2]->setLocalZOrder(2);
     foldLines[2]->setVisible(true);
     // From 200 right of the right half to 200 left of the left half.
     hintHelper->showHandHint({841, 266}, {208, 266}, HintHelper::DOWN, kForever, kFoldHintDelay);

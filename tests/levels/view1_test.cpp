@@ -1,8 +1,14 @@
 // Level 1's gestures at their edges: fold swipes, dots out of order, the glue pass ending
-// mid-stroke, and the top piece released early.
+// mid-stroke, the top piece released early, and how far the red cut line shows at each dot.
 
 #include "levels/view1.h"
 #include "tests/game_fixture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <queue>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -148,6 +154,115 @@ TEST_F(View1Test, PhotoLeavesOutTheGlueSpotsAndTheProbe) {
     EXPECT_EQ(alphaAt(20, 20), 0) << "a glue spot";
     EXPECT_EQ(alphaAt(40, 40), 0) << "the probe";
     EXPECT_GT(alphaAt(671, 317), 0) << "the craft";
+}
+
+// The red cut line is revealed by an upward bar over its own picture. At each dot the scissors
+// reach, the shown red must run along the line up to that dot and no further: nothing of the
+// line past the dot may show (a stub near dot 5 while the scissors are at dot 4, for example),
+// and nothing before it may be missing. Positions along the line are measured through the
+// picture's own pixels (dashes bridged), so the test follows the drawing, not a copy of it.
+TEST_F(View1Test, RedCutLineIsRevealedUpToTheDotTheScissorsReached) {
+    auto bytes = FileUtils::getInstance()->readFile("View1_SissorIndicateRed.png");
+    ASSERT_TRUE(bytes);
+    const Image image = decodeImage(bytes->data(), bytes->size());
+    ASSERT_FALSE(image.empty());
+    const int w = image.width, h = image.height;
+    const Rect box = level->cutProgress->getBoundingBox();
+    const float scale = w / box.size.width; // pixels per point
+    auto pointOf = [&](int x, int y) {
+        return Vec2(box.origin.x + (x + 0.5f) / scale, box.origin.y + box.size.height - (y + 0.5f) / scale);
+    };
+    std::vector<int> line; // opaque pixels, as y * w + x
+    std::vector<int> slot(static_cast<size_t>(w) * h, -1);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (image.rgba[(static_cast<size_t>(y) * w + x) * 4 + 3] >= 96) {
+                slot[static_cast<size_t>(y) * w + x] = static_cast<int>(line.size());
+                line.push_back(y * w + x);
+            }
+    ASSERT_GT(line.size(), 100u);
+    // Distance along the line from a pixel, over neighbours up to 3 pixels apart (a dash gap).
+    auto along = [&](int from) {
+        std::vector<float> dist(line.size(), 1e9f);
+        using Item = std::pair<float, int>;
+        std::priority_queue<Item, std::vector<Item>, std::greater<>> queue;
+        dist[from] = 0;
+        queue.push({0, from});
+        while (!queue.empty()) {
+            auto [d, i] = queue.top();
+            queue.pop();
+            if (d > dist[i]) continue;
+            const int x = line[i] % w, y = line[i] / w;
+            for (int dy = -3; dy <= 3; ++dy)
+                for (int dx = -3; dx <= 3; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+                    const int j = slot[static_cast<size_t>(ny) * w + nx];
+                    if (j < 0) continue;
+                    const float nd = d + std::hypot(float(dx), float(dy)) / scale;
+                    if (nd < dist[j]) {
+                        dist[j] = nd;
+                        queue.push({nd, j});
+                    }
+                }
+        }
+        return dist;
+    };
+    auto nearest = [&](Vec2 p) {
+        int best = 0;
+        for (size_t i = 0; i < line.size(); ++i)
+            if (pointOf(line[i] % w, line[i] / w).distance(p) <
+                pointOf(line[best] % w, line[best] / w).distance(p))
+                best = static_cast<int>(i);
+        return best;
+    };
+    auto dotAt = [&](int k) { return level->cutDots[k]->getPosition(); };
+    // The line starts at its end farthest from dot 5.
+    const auto fromDot5 = along(nearest(dotAt(5)));
+    const int start = static_cast<int>(std::max_element(fromDot5.begin(), fromDot5.end()) - fromDot5.begin());
+    const auto position = along(start);
+    for (float d : position) ASSERT_LT(d, 1e8f) << "the line is one piece";
+    // What the dots cover does not show.
+    constexpr float kDotRadius = 12;
+    auto underDot = [&](Vec2 p) {
+        for (int k = 1; k <= 5; ++k)
+            if (p.distance(dotAt(k)) < kDotRadius) return true;
+        return false;
+    };
+    constexpr float kTolerance = 12; // points along the line beyond the edge of the dot reached
+
+    foldFirstSheet();
+    press(level, inLevel(level->panelTools[2]));
+    for (int k = 1; k <= 5; ++k) {
+        SCOPED_TRACE("dot " + std::to_string(k));
+        if (k < 5) move(level, dotAt(k));
+        if (k == 1) continue;
+        // At dot 5 the cut ends in the same event and the bar empties: measure it full.
+        if (k == 5) level->cutProgress->setPercentage(100);
+        const auto& shown = level->cutProgress->shownOutline();
+        ASSERT_EQ(shown.size(), 4u) << "a bar";
+        const float lo[2] = {shown[0].x, shown[0].y}, hi[2] = {shown[2].x, shown[2].y};
+        const float dot = position[nearest(dotAt(k))];
+        float end = 0, firstHidden = 1e9f;
+        for (size_t i = 0; i < line.size(); ++i) {
+            const int x = line[i] % w, y = line[i] / w;
+            if (underDot(pointOf(x, y))) continue;
+            const float u = (x + 0.5f) / w, v = 1 - (y + 0.5f) / h;
+            const bool revealed = u >= lo[0] && u <= hi[0] && v >= lo[1] && v <= hi[1];
+            if (revealed)
+                end = std::max(end, position[i]);
+            else
+                firstHidden = std::min(firstHidden, position[i]);
+        }
+        EXPECT_LE(end, dot + kDotRadius + kTolerance)
+            << "at " << level->cutProgress->getPercentage() << " % the red shows " << end - dot
+            << " points along the line past dot " << k;
+        if (k < 5) {
+            EXPECT_GE(firstHidden, dot - kDotRadius - kTolerance)
+                << "at " << level->cutProgress->getPercentage() << " % the red stops " << dot - firstHidden
+                << " points along the line before dot " << k;
+        }
+    }
 }
 
 } // namespace
