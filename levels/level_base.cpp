@@ -24,9 +24,9 @@ constexpr float kPulseHalfTime = 0.2f;
 constexpr int kPhotoWidth = 1024;
 constexpr int kPhotoHeight = 768;
 // The most of the photo a craft may fill: the popup shows it at 0.65 inside a frame of
-// 340 x 256 points that leaves room for the photo's rocking.
-constexpr float kPhotoCraftWidth = 440;
-constexpr float kPhotoCraftHeight = 320;
+// 340 x 256 points (312 x 228 inside), with room for the photo's rocking by 7 degrees.
+constexpr float kPhotoCraftWidth = 430;
+constexpr float kPhotoCraftHeight = 290;
 const Vec2 kOutOfSight{50000, 50000};
 } // namespace
 

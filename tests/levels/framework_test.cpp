@@ -192,8 +192,8 @@ TEST_F(FrameworkTest, PhotoCentresTheCraftAndFitsItToThePopupsFrame) {
         Rect box = photo.painted();
         EXPECT_NEAR(box.getMidX(), 512, 2) << c.what;
         EXPECT_NEAR(box.getMidY(), 384, 2) << c.what;
-        EXPECT_LE(box.size.width, 441) << c.what;
-        EXPECT_LE(box.size.height, 321) << c.what;
+        EXPECT_LE(box.size.width, 431) << c.what;
+        EXPECT_LE(box.size.height, 291) << c.what;
         EXPECT_GT(box.size.height, 80) << c.what;
         EXPECT_FLOAT_EQ(level->getScaleX(), mrXscale) << c.what << ": the layer is left as it was";
         EXPECT_EQ(level->getPosition(), Vec2(0, 0)) << c.what;
