@@ -18,10 +18,15 @@ constexpr int kBurstZ = 5;
 constexpr int kPopupZ = 100;
 constexpr int kBackDialogTag = 100;
 constexpr float kHomeFade = 0.5f;
+constexpr float kHomeFadeOut = 0.25f;
 constexpr float kPulseScale = 0.9f;
 constexpr float kPulseHalfTime = 0.2f;
 constexpr int kPhotoWidth = 1024;
 constexpr int kPhotoHeight = 768;
+// The most of the photo a craft may fill: the popup shows it at 0.65 inside a frame of
+// 340 x 256 points (312 x 228 inside), with room for the photo's rocking by 7 degrees.
+constexpr float kPhotoCraftWidth = 430;
+constexpr float kPhotoCraftHeight = 290;
 const Vec2 kOutOfSight{50000, 50000};
 } // namespace
 
@@ -188,6 +193,34 @@ void LevelBase::runScissors(Sprite* sprite, const std::vector<std::string>& fram
         sprite->runAction(Repeat::create(animate, repeat));
 }
 
+namespace {
+// The box of the photo's pixels inside `within` that the craft covers (alpha above a faint
+// edge), in texture pixels with y up; empty (w or h 0) when nothing was drawn there.
+Rect paintedBox(RenderTexture* texture, const Rect& within) {
+    constexpr uint8_t kFaint = 24;
+    const int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
+    std::vector<uint8_t> pixels = texture->readPixels();
+    if (pixels.size() < size_t(w) * h * 4) return {};
+    const int x0 = std::max(0, int(within.getMinX())), x1 = std::min(w, int(within.getMaxX()));
+    const int row0 = std::max(0, h - int(within.getMaxY())), row1 = std::min(h, h - int(within.getMinY()));
+    int left = w, right = -1, top = h, bottom = -1; // rows top to bottom
+    for (int row = row0; row < row1; ++row)
+        for (int x = x0; x < x1; ++x)
+            if (pixels[(size_t(row) * w + x) * 4 + 3] > kFaint) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, row);
+                bottom = std::max(bottom, row);
+            }
+    if (right < 0) return {};
+    return Rect(float(left), float(h - 1 - bottom), float(right - left + 1), float(bottom - top + 1));
+}
+} // namespace
+
+Vec2 LevelBase::photoPoint(Vec2 designPoint) const {
+    return photoTransform.apply(designPoint);
+}
+
 void LevelBase::PhotoClick(std::initializer_list<Node*> marks, std::initializer_list<Node*> hidden,
                            std::initializer_list<Node*> staysHidden) {
     for (Node* mark : marks)
@@ -196,9 +229,16 @@ void LevelBase::PhotoClick(std::initializer_list<Node*> marks, std::initializer_
 
     RenderTexture* photo = RenderTexture::create(kPhotoWidth, kPhotoHeight);
     if (!photo) return;
-    std::vector<Node*> leftOut = {bgSprite, toolPanel, bgGradient, homeButton};
+    // The popup waits far above the screen; it is no part of the craft.
+    std::vector<Node*> leftOut = {bgSprite, toolPanel, bgGradient, homeButton, completePopup};
     leftOut.insert(leftOut.end(), hidden.begin(), hidden.end());
     leftOut.insert(leftOut.end(), staysHidden.begin(), staysHidden.end());
+    // Pieces that wait off the screen would show in a photo that is shrunk to fit the craft.
+    const Rect screen{0, 0, kDesignWidth, kDesignHeight};
+    for (Node* child : getChildren())
+        if (dynamic_cast<Sprite*>(child) && child->getChildrenCount() == 0 &&
+            !child->getBoundingBox().intersectsRect(screen))
+            leftOut.push_back(child);
     std::vector<std::pair<Node*, bool>> wasVisible;
     for (Node* n : leftOut)
         if (n) {
@@ -206,13 +246,33 @@ void LevelBase::PhotoClick(std::initializer_list<Node*> marks, std::initializer_
             n->setVisible(false);
         }
 
-    photo->begin();
-    {
-        // Drawn at the design size: the layer's screen-shape scale would squeeze the craft.
-        ScopedScale designSize(this, 1.0f);
+    // Drawn at the design size (the layer's screen-shape scale would squeeze the craft), first
+    // with the design centre on the photo's centre to find where the craft lies, then again
+    // with the craft's centre on the photo's centre, shrunk if it would not fit the popup's
+    // frame. The popup shows the photo centred on its frame.
+    const Vec2 photoCentre{kPhotoWidth / 2.0f, kPhotoHeight / 2.0f};
+    const Vec2 savedPosition = getPosition();
+    auto drawCentredOn = [&](Vec2 designPoint, float scale) {
+        ScopedScale designSize(this, scale);
+        setPosition(savedPosition);
+        const Vec2 lands = getNodeToParentTransform().apply(designPoint);
+        setPosition(savedPosition + photoCentre - lands);
+        photoTransform = getNodeToParentTransform();
         photo->drawNode(this);
-    }
+        setPosition(savedPosition);
+    };
+    photo->begin();
+    drawCentredOn({kDesignWidth / 2.0f, kDesignHeight / 2.0f}, 1.0f);
     photo->end();
+    const Rect craft = paintedBox(photo, photoTransform.applyToRect(screen));
+    if (craft.size.width > 0 && craft.size.height > 0) {
+        const Vec2 craftCentre = photoTransform.inverse().apply(craft.center());
+        const float fit =
+            std::min({1.0f, kPhotoCraftWidth / craft.size.width, kPhotoCraftHeight / craft.size.height});
+        photo->beginWithClear(0, 0, 0, 0);
+        drawCentredOn(craftCentre, fit);
+        photo->end();
+    }
 
     for (auto& [node, visible] : wasVisible)
         node->setVisible(visible);
@@ -240,7 +300,11 @@ LevelCompletePopup* LevelBase::createPopup() {
 }
 
 void LevelBase::openPopup(LevelCompletePopup* popup) {
-    if (popup) popup->openPopup();
+    if (!popup) return;
+    // The backdrop only dims the level, and the home button would still show beside the
+    // panel: it fades out with the backdrop's fade-in (transparent, it takes no touch either).
+    if (homeButton) homeButton->runAction(FadeTo::create(kHomeFadeOut, 0));
+    popup->openPopup();
 }
 
 void LevelBase::finishLevel(float ribbonDelay, float photoDelay, float popupDelay) {

@@ -50,6 +50,10 @@ class LevelBase : public engine::Layer {
     engine::Vec2 touchPoint;
     int currentTool = 0;
 
+    // Where a point of the level layer lies in the last photo, in its pixels with y up: the
+    // photo centres the craft and shrinks one too big for the popup's frame.
+    engine::Vec2 photoPoint(engine::Vec2 designPoint) const;
+
   protected:
     // Opening of the set-up: gradient, top banner, hint overlay at hintZ, background and the
     // tool panel from panelPicture at z 3 (the level places it). False when the layer fails.
@@ -88,7 +92,8 @@ class LevelBase : public engine::Layer {
     // The photo of the finished craft, written to ClipName: marks are moved out of sight,
     // the background, panel, gradient, home button and `hidden` are left out; the panel and
     // `staysHidden` stay hidden afterwards. The layer is drawn at its unscaled design size so
-    // that the craft keeps its proportions on every screen shape.
+    // that the craft keeps its proportions on every screen shape, and framed so that the craft
+    // sits in the middle of the picture.
     void PhotoClick(std::initializer_list<engine::Node*> marks,
                     std::initializer_list<engine::Node*> hidden = {},
                     std::initializer_list<engine::Node*> staysHidden = {});
@@ -99,12 +104,13 @@ class LevelBase : public engine::Layer {
     void addRibbons();
     // Creates the popup, adds it at z 100 and returns it (null when it cannot be made).
     LevelCompletePopup* createPopup();
-    // Opens the popup if it exists.
+    // Opens the popup if it exists and fades the home button out behind it.
     void openPopup(LevelCompletePopup* popup);
 
     // One touch-end log line per level: "<prefix>[%d]->setPosition(Vec2(%.0f,%.0f))<suffix>".
     void logTouchEnd(const char* prefix, const char* suffix = "");
     int logCounter = 1;
+    engine::Affine photoTransform; // the level layer's transform in the last photo
 
   private:
     bool onTouchBegan(engine::Touch* touch, engine::Event* event);

@@ -2,6 +2,8 @@
 // hint overlay's sequences.
 
 #include "levels/level_base.h"
+
+#include "app/globals.h"
 #include "services/feedback.h"
 #include "tests/game_fixture.h"
 
@@ -123,26 +125,80 @@ TEST_F(FrameworkTest, BackKeyAsksAndOnlyYesGoesToTheLevelSelection) {
     EXPECT_EQ(runningClass(), "LevelScreen");
 }
 
+// The saved photo, and the box of its pixels that are not clear (y up).
+struct SavedPhoto {
+    Image image;
+    int alphaAt(Vec2 p) const {
+        int x = static_cast<int>(p.x), row = image.height - 1 - static_cast<int>(p.y);
+        if (x < 0 || row < 0 || x >= image.width || row >= image.height) return -1;
+        return image.rgba[(static_cast<size_t>(row) * image.width + x) * 4 + 3];
+    }
+    Rect painted() const {
+        int left = image.width, right = -1, low = image.height, high = -1;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+                if (alphaAt(Vec2(float(x), float(y))) > 24) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    low = std::min(low, y), high = std::max(high, y);
+                }
+        return right < 0 ? Rect{}
+                         : Rect(float(left), float(low), float(right - left + 1), float(high - low + 1));
+    }
+};
+
+SavedPhoto readPhoto(const std::filesystem::path& file) {
+    auto bytes = FileUtils::getInstance()->readFileAtPath(file.string());
+    if (!bytes) return {};
+    return {decodeImage(bytes->data(), bytes->size())};
+}
+
 TEST_F(FrameworkTest, PhotoLeavesOutTheTableAndShowsItAgain) {
     level->PhotoClick({});
-    std::filesystem::path photo = dataDir / ClipName;
-    ASSERT_TRUE(std::filesystem::exists(photo));
-    auto bytes = FileUtils::getInstance()->readFileAtPath(photo.string());
-    ASSERT_TRUE(bytes);
-    Image image = decodeImage(bytes->data(), bytes->size());
-    ASSERT_EQ(image.width, 1024);
-    ASSERT_EQ(image.height, 768);
-    auto alphaAt = [&](int x, int yUp) {
-        int row = image.height - 1 - yUp;
-        return image.rgba[(static_cast<size_t>(row) * image.width + x) * 4 + 3];
-    };
-    EXPECT_EQ(alphaAt(20, 20), 0);     // no background, gradient or panel
-    EXPECT_EQ(alphaAt(117, 259), 0);   // the panel's centre
-    EXPECT_GT(alphaAt(600, 300), 200); // the piece is in the picture
+    ASSERT_TRUE(std::filesystem::exists(dataDir / ClipName));
+    SavedPhoto photo = readPhoto(dataDir / ClipName);
+    ASSERT_EQ(photo.image.width, 1024);
+    ASSERT_EQ(photo.image.height, 768);
+    EXPECT_EQ(photo.alphaAt({20, 20}), 0);                        // no background or gradient
+    EXPECT_EQ(photo.alphaAt(level->photoPoint({117, 259})), 0);   // the panel's centre
+    EXPECT_GT(photo.alphaAt(level->photoPoint({600, 300})), 200); // the piece is in the picture
     EXPECT_TRUE(level->bgSprite->isVisible());
     EXPECT_TRUE(level->bgGradient->isVisible());
     EXPECT_TRUE(level->homeButton->isVisible());
     EXPECT_FALSE(level->toolPanel->isVisible());
+}
+
+// The craft stands in the middle of the photo wherever it lies on the table; one too big for
+// the popup's frame is shrunk, and pieces waiting off the screen stay out of the picture.
+TEST_F(FrameworkTest, PhotoCentresTheCraftAndFitsItToThePopupsFrame) {
+    Sprite* waiting = Sprite::create("Menu.png");
+    level->addChild(waiting, 1);
+    waiting->setPosition(568, -200); // below the screen, as a level's next sheet waits
+    struct Case {
+        const char* what;
+        Vec2 at;
+        float scale;
+    };
+    const Case cases[] = {
+        {"small, low right", {900, 150}, 1.0f},
+        {"small, high left", {250, 560}, 1.0f},
+        {"tall, as a string of hearts", {600, 320}, 6.0f},
+    };
+    for (const Case& c : cases) {
+        level->piece->setPosition(c.at);
+        level->piece->setScale(c.scale);
+        level->PhotoClick({});
+        SavedPhoto photo = readPhoto(dataDir / ClipName);
+        ASSERT_EQ(photo.image.width, 1024) << c.what;
+        Rect box = photo.painted();
+        EXPECT_NEAR(box.getMidX(), 512, 2) << c.what;
+        EXPECT_NEAR(box.getMidY(), 384, 2) << c.what;
+        EXPECT_LE(box.size.width, 431) << c.what;
+        EXPECT_LE(box.size.height, 291) << c.what;
+        EXPECT_GT(box.size.height, 80) << c.what;
+        EXPECT_FLOAT_EQ(level->getScaleX(), mrXscale) << c.what << ": the layer is left as it was";
+        EXPECT_EQ(level->getPosition(), Vec2(0, 0)) << c.what;
+        EXPECT_TRUE(waiting->isVisible()) << c.what;
+    }
 }
 
 TEST_F(FrameworkTest, HandHintSlidesAtThreeHundredPointsPerSecondUntilHidden) {

@@ -285,9 +285,12 @@ TEST_F(View10Test, TenSheetsThenTheConesInOrderEachWithItsLastColour) {
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     Image photo = decodePNG(bytes.data(), bytes.size());
     ASSERT_FALSE(photo.empty());
-    auto alphaAt = [&](Vec2 p) {
+    // Points of the level layer as the photo frames them (the craft centred).
+    auto alphaAt = [&](Vec2 design) {
+        Vec2 p = level->photoPoint(design);
         int x = static_cast<int>(p.x), y = photo.height - 1 - static_cast<int>(p.y);
-        return photo.rgba[(static_cast<size_t>(y) * photo.width + x) * 4 + 3];
+        if (x < 0 || y < 0 || x >= photo.width || y >= photo.height) return 0;
+        return int(photo.rgba[(static_cast<size_t>(y) * photo.width + x) * 4 + 3]);
     };
     EXPECT_EQ(alphaAt({601, 257}), 255) << "the circle";
     EXPECT_EQ(alphaAt({601, 460}), 255) << "the first cone, at the top";

@@ -148,12 +148,16 @@ TEST_F(View1Test, PhotoLeavesOutTheGlueSpotsAndTheProbe) {
     ASSERT_TRUE(bytes);
     Image image = decodeImage(bytes->data(), bytes->size());
     ASSERT_EQ(image.width, 1024);
-    auto alphaAt = [&](int x, int yUp) {
-        return image.rgba[(static_cast<size_t>(image.height - 1 - yUp) * image.width + x) * 4 + 3];
+    // Points of the level layer as the photo frames them (the craft centred).
+    auto alphaAt = [&](Vec2 design) {
+        Vec2 p = level->photoPoint(design);
+        int x = static_cast<int>(p.x), row = image.height - 1 - static_cast<int>(p.y);
+        if (x < 0 || row < 0 || x >= image.width || row >= image.height) return 0;
+        return int(image.rgba[(static_cast<size_t>(row) * image.width + x) * 4 + 3]);
     };
-    EXPECT_EQ(alphaAt(20, 20), 0) << "a glue spot";
-    EXPECT_EQ(alphaAt(40, 40), 0) << "the probe";
-    EXPECT_GT(alphaAt(671, 317), 0) << "the craft";
+    EXPECT_EQ(alphaAt({20, 20}), 0) << "a glue spot";
+    EXPECT_EQ(alphaAt({40, 40}), 0) << "the probe";
+    EXPECT_GT(alphaAt({671, 317}), 0) << "the craft";
 }
 
 // The red cut line is revealed by an upward bar over its own picture. At each dot the scissors

@@ -337,12 +337,16 @@ TEST_F(View8Test, PiecesComeBackAreGluedOnInTurnAndTheLastFinishesWithThePhotoBe
     ASSERT_TRUE(bytes);
     Image image = decodeImage(bytes->data(), bytes->size());
     ASSERT_EQ(image.width, 1024);
-    auto alphaAt = [&](int x, int yUp) {
-        return image.rgba[(static_cast<size_t>(image.height - 1 - yUp) * image.width + x) * 4 + 3];
+    // Points of the level layer as the photo frames them (the craft centred).
+    auto alphaAt = [&](Vec2 design) {
+        Vec2 p = level->photoPoint(design);
+        int x = static_cast<int>(p.x), row = image.height - 1 - static_cast<int>(p.y);
+        if (x < 0 || row < 0 || x >= image.width || row >= image.height) return 0;
+        return int(image.rgba[(static_cast<size_t>(row) * image.width + x) * 4 + 3]);
     };
-    EXPECT_GT(alphaAt(420, 300), 0) << "piece 1's rim where it lay before the shift";
-    EXPECT_EQ(alphaAt(660, 300), 0) << "nothing right of the pieces";
-    EXPECT_EQ(alphaAt(820, 420), 0) << "no fold frame";
+    EXPECT_GT(alphaAt({420, 300}), 0) << "piece 1's rim where it lay before the shift";
+    EXPECT_EQ(alphaAt({660, 300}), 0) << "nothing right of the pieces";
+    EXPECT_EQ(alphaAt({820, 420}), 0) << "no fold frame";
     EXPECT_FALSE(level->toolPanel->isVisible());
 
     runFor(1.05f);
