@@ -29,6 +29,9 @@ const Vec2 kGluedPiecePosition{601, 285};
 const Vec2 kStickGlueWigglePosition{756, -5};
 const Vec2 kOutOfSight{50000, 50000};
 const Vec2 kGlueParked{5000, 5000};
+// The second sheet is a deeper pink than the first, so the two layers of the craft differ: the
+// bottom piece (and its glued look) shows the deeper shade until the first piece covers it.
+const Color3B kUnderLayerTint{236, 178, 204};
 const Vec2 kGlueSpotPositions[31] = {
     {},         {574, 406}, {605, 428}, {639, 431}, {655, 408}, {570, 383}, {602, 395}, {628, 405},
     {574, 354}, {609, 368}, {645, 380}, {573, 323}, {605, 328}, {634, 342}, {662, 345}, {587, 302},
@@ -133,6 +136,8 @@ void View1::buildNodes() {
                                                .position = kCutPaperPosition,
                                                .visible = false});
     }
+    for (Sprite* underLayer : {sheets[2], flaps[2], cutPapers[2]})
+        underLayer->setColor(kUnderLayerTint);
     foldLine = paper::addSprite(
         this,
         {.picture = "WhiteLine.png", .name = "foldLine", .position = kFoldLinePosition, .visible = false});
@@ -182,6 +187,7 @@ void View1::buildNodes() {
                                                   .visible = false});
         glueCanvases[i] = paper::addCanvas(this, paper::indexed("glueCanvases", i).c_str(), 0);
     }
+    gluePictures[1]->setColor(kUnderLayerTint);
     // Behind bgSprite, so never seen: the spots a glue pass must cover.
     for (int i = 1; i <= kGlueSpotCount; ++i)
         glueSpots[i] = paper::addSprite(this, {.picture = "View1_Dot.png",
@@ -494,6 +500,8 @@ void View1::dragTopPaper() {
         return;
     hintHelper->hideHint();
     topPaper->setOpacity(kGone);
+    // The first piece now lies on the second: the stack shows the top layer's shade.
+    cutPapers[k]->setColor(Color3B::white());
     gluePictures[1]->setVisible(false);
     topPaperDragging = false;
     stepReward(cutPapers[k]->getPosition());

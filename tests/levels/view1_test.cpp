@@ -1,5 +1,6 @@
 // Level 1's gestures at their edges: fold swipes, dots out of order, the glue pass ending
-// mid-stroke, the top piece released early, and how far the red cut line shows at each dot.
+// mid-stroke, the top piece released early, the two layers' shades, and how far the red cut
+// line shows at each dot.
 
 #include "levels/view1.h"
 #include "tests/game_fixture.h"
@@ -135,6 +136,22 @@ TEST_F(View1Test, TopPieceReleasedEarlyGoesBackAndShowsItsHint) {
     EXPECT_GT(level->hintHelper->handSprite->getNumberOfRunningActions(), 0u);
 }
 
+// The second sheet is a deeper shade, so the top piece shows when it lands on the bottom one.
+TEST_F(View1Test, StackedLayersDifferInShadeUntilTheTopPieceCoversTheBottom) {
+    EXPECT_NE(level->cutPapers[2]->getColor(), level->topPaper->getColor());
+    EXPECT_EQ(level->sheets[2]->getColor(), level->cutPapers[2]->getColor());
+    EXPECT_EQ(level->gluePictures[1]->getColor(), level->cutPapers[2]->getColor());
+    EXPECT_EQ(level->cutPapers[1]->getColor(), level->topPaper->getColor());
+    level->cutPapers[2]->setVisible(true);
+    level->cutPapers[2]->setPosition(601, 285);
+    level->sheetIndex = 2;
+    level->topPaper->setPosition(953, 295);
+    press(level, {953, 295});
+    move(level, Vec2(601, 285) - Vec2(0, 50));
+    EXPECT_EQ(level->topPaper->getOpacity(), 0);
+    EXPECT_EQ(level->cutPapers[2]->getColor(), level->topPaper->getColor());
+}
+
 TEST_F(View1Test, PhotoLeavesOutTheGlueSpotsAndTheProbe) {
     level->finalPaper->setOpacity(255);
     level->cutProbe->setVisible(true);
@@ -225,7 +242,8 @@ TEST_F(View1Test, RedCutLineIsRevealedUpToTheDotTheScissorsReached) {
     const auto fromDot5 = along(nearest(dotAt(5)));
     const int start = static_cast<int>(std::max_element(fromDot5.begin(), fromDot5.end()) - fromDot5.begin());
     const auto position = along(start);
-    for (float d : position) ASSERT_LT(d, 1e8f) << "the line is one piece";
+    for (float d : position)
+        ASSERT_LT(d, 1e8f) << "the line is one piece";
     // What the dots cover does not show.
     constexpr float kDotRadius = 12;
     auto underDot = [&](Vec2 p) {
