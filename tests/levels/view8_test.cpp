@@ -27,6 +27,8 @@ class View8Test : public GameTest {
   protected:
     void SetUp() override {
         GameTest::SetUp();
+        // Sounds are counted per test; the audio engine outlives each one.
+        AudioEngine::getInstance()->clearRecords();
         Scene* scene = View8::createScene();
         ASSERT_NE(scene, nullptr);
         director->runWithScene(scene);
