@@ -6,6 +6,7 @@
 #include "engine/renderer.h"
 #include "engine/scene.h"
 #include "engine/store.h"
+#include "engine/texture.h"
 #include "engine/transition.h"
 #include "engine/view.h"
 
@@ -123,6 +124,7 @@ void Director::setNextScene() {
         running->onExit();
         running->cleanup();
         running->release();
+        releasePicturesAfterFrame_ = true;
         outgoing = inner;
         if (outgoing == incoming) {
             outgoing->release(); // the director already holds incoming
@@ -142,6 +144,7 @@ void Director::setNextScene() {
         if (outgoing->isRunning()) outgoing->onExit();
         outgoing->cleanup();
         outgoing->release();
+        releasePicturesAfterFrame_ = true;
     }
     if (!incoming->isRunning()) incoming->onEnter();
 }
@@ -192,6 +195,11 @@ void Director::mainLoop(float dt) {
     if (nextScene_) setNextScene();
     if (screenDrawing_) drawScene();
     AutoreleasePool::drain();
+    // The scene that went is gone now: the pictures only it showed leave the GPU.
+    if (releasePicturesAfterFrame_) {
+        releasePicturesAfterFrame_ = false;
+        TextureCache::getInstance()->removeUnusedTextures();
+    }
     for (auto& hook : frameEndHooks_)
         hook();
     UserDefault::getInstance()->persistIfDirty();

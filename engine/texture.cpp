@@ -1,5 +1,6 @@
 #include "engine/texture.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/files.h"
@@ -20,10 +21,21 @@ int Texture2D::maxTextureSize() {
     return cached;
 }
 
+namespace {
+Texture2D::Totals liveTotals;
+} // namespace
+
+const Texture2D::Totals& Texture2D::totals() {
+    return liveTotals;
+}
+
 Texture2D::~Texture2D() {
     if (name_) {
         GLuint name = name_;
         glDeleteTextures(1, &name);
+        liveTotals.count -= 1;
+        liveTotals.bytes -= size_t(width_) * size_t(height_) * 4;
+        if (contentScale_ > 1) liveTotals.highScaleCount -= 1;
     }
 }
 
@@ -48,12 +60,16 @@ bool Texture2D::create(int width, int height, const uint8_t* premultipliedRgba) 
     name_ = name;
     width_ = width;
     height_ = height;
+    liveTotals.count += 1;
+    liveTotals.bytes += size_t(width) * size_t(height) * 4;
+    liveTotals.peakBytes = std::max(liveTotals.peakBytes, liveTotals.bytes);
+    if (contentScale_ > 1) liveTotals.highScaleCount += 1;
     return true;
 }
 
-bool Texture2D::initWithImage(const Image& image, float contentScale) {
+bool Texture2D::initWithImage(Image image, float contentScale) {
     if (image.empty()) return false;
-    std::vector<uint8_t> data(image.rgba);
+    std::vector<uint8_t>& data = image.rgba;
     bool opaque = true;
     for (size_t i = 0; i + 3 < data.size(); i += 4) {
         const unsigned a = data[i + 3];
@@ -110,7 +126,8 @@ Ref<Texture2D> TextureCache::load(const std::string& fullPath, const std::string
         return nullptr;
     }
     Ref<Texture2D> texture = makeRef<Texture2D>();
-    if (!texture->initWithImage(image, contentScaleForPath(fullPath))) {
+    bytes.reset(); // the file's bytes are not needed once decoded
+    if (!texture->initWithImage(std::move(image), contentScaleForPath(fullPath))) {
         logWarning("TextureCache: cannot make a texture of %s", nameForLog.c_str());
         return nullptr;
     }

@@ -23,9 +23,10 @@ class Texture2D : public Object {
     Texture2D() = default;
     ~Texture2D() override;
 
-    // Uploads an RGBA8 picture (straight alpha, rows top to bottom); premultiplies it.
-    // False (and no GL object) when the picture is empty or too large for the GPU.
-    bool initWithImage(const Image& image, float contentScale);
+    // Uploads an RGBA8 picture (straight alpha, rows top to bottom); premultiplies it in its
+    // own buffer (move a picture in to spare a copy). False (and no GL object) when the
+    // picture is empty or too large for the GPU.
+    bool initWithImage(Image image, float contentScale);
     // Premultiplied RGBA8 rows top to bottom.
     bool initWithPremultipliedData(int width, int height, const uint8_t* rgba, float contentScale);
     // An uninitialised texture whose rows run bottom to top (the target of a render texture).
@@ -46,6 +47,16 @@ class Texture2D : public Object {
 
     // Largest texture side the GPU accepts (queried once; 0 before any GL context).
     static int maxTextureSize();
+
+    // What the live textures hold on the GPU (4 bytes a pixel), for the dump and the tests.
+    struct Totals {
+        size_t count = 0;
+        size_t bytes = 0;
+        size_t peakBytes = 0;
+        // Live textures drawn at a content scale above 1 (2x pictures).
+        size_t highScaleCount = 0;
+    };
+    static const Totals& totals();
 
   private:
     bool create(int width, int height, const uint8_t* premultipliedRgba);
