@@ -841,7 +841,8 @@ json AutomationDriver::dumpState() const {
     doc["textures"] = {{"count", textures.count},
                        {"bytes", textures.bytes},
                        {"peakBytes", textures.peakBytes},
-                       {"highScaleCount", textures.highScaleCount}};
+                       {"highScalePictures", textures.highScalePictures},
+                       {"highScalePicturesLoaded", textures.highScalePicturesLoaded}};
     return doc;
 }
 

@@ -55,6 +55,8 @@ Director::~Director() = default;
 
 void Director::setOpenGLView(GLView* view) {
     view_ = view;
+    // The picture set (1x or 2x) follows the screen's size.
+    if (view_) TextureCache::getInstance()->choosePictureScale(view_->getFrameSize());
     if (view_ && !renderer_) renderer_ = std::make_unique<Renderer>();
     if (!view_) renderer_.reset();
 }
