@@ -14,6 +14,12 @@ Animation* Animation::createWithFiles(std::vector<std::string> files, float dela
     return animation;
 }
 
+void Animation::keepFrame(size_t frame, Texture2D* texture) {
+    if (frame >= files_.size()) return;
+    if (frames_.size() != files_.size()) frames_.resize(files_.size());
+    frames_[frame] = texture;
+}
+
 Animate::Animate(Animation* animation)
     : ActionInterval(animation ? animation->getDuration() : 0), animation_(animation) {}
 
@@ -43,6 +49,7 @@ void Animate::update(float t) {
     if (frame == shownFrame_) return;
     shownFrame_ = frame;
     sprite->setTexture(files[size_t(frame)]);
+    animation_->keepFrame(size_t(frame), sprite->getTexture());
 }
 
 } // namespace engine

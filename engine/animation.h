@@ -3,6 +3,7 @@
 
 #include "engine/action.h"
 #include "engine/object.h"
+#include "engine/texture.h"
 
 #include <string>
 #include <vector>
@@ -17,11 +18,15 @@ class Animation : public Object {
     float getDelayPerFrame() const { return delay_; }
     // Frames x delay.
     float getDuration() const { return delay_ * float(files_.size()); }
+    // Holds the texture of a frame once shown, so a repeating animation never sees its frames
+    // let go by the texture cache while it lives.
+    void keepFrame(size_t frame, Texture2D* texture);
 
   private:
     Animation(std::vector<std::string> files, float delay)
         : files_(std::move(files)), delay_(delay < 0 ? 0 : delay) {}
     std::vector<std::string> files_;
+    std::vector<Ref<Texture2D>> frames_;
     float delay_;
 };
 

@@ -11,6 +11,7 @@
 #include "engine/renderer.h"
 #include "engine/scene.h"
 #include "engine/store.h"
+#include "engine/texture.h"
 #include "engine/transition.h"
 #include "engine/view.h"
 
@@ -836,6 +837,12 @@ json AutomationDriver::dumpState() const {
         frame["peakCoveredArea"] = rounded(renderer->peakCoveredArea());
     }
     doc["frame"] = frame;
+    const Texture2D::Totals& textures = Texture2D::totals();
+    doc["textures"] = {{"count", textures.count},
+                       {"bytes", textures.bytes},
+                       {"peakBytes", textures.peakBytes},
+                       {"highScalePictures", textures.highScalePictures},
+                       {"highScalePicturesLoaded", textures.highScalePicturesLoaded}};
     return doc;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/renderer.h"
 #include "engine/scene.h"
 #include "engine/store.h"
+#include "engine/texture.h"
 #include "engine/transition.h"
 #include "engine/view.h"
 
@@ -54,6 +55,8 @@ Director::~Director() = default;
 
 void Director::setOpenGLView(GLView* view) {
     view_ = view;
+    // The picture set (1x or 2x) follows the screen's size.
+    if (view_) TextureCache::getInstance()->choosePictureScale(view_->getFrameSize());
     if (view_ && !renderer_) renderer_ = std::make_unique<Renderer>();
     if (!view_) renderer_.reset();
 }
@@ -123,6 +126,7 @@ void Director::setNextScene() {
         running->onExit();
         running->cleanup();
         running->release();
+        releasePicturesAfterFrame_ = true;
         outgoing = inner;
         if (outgoing == incoming) {
             outgoing->release(); // the director already holds incoming
@@ -142,6 +146,7 @@ void Director::setNextScene() {
         if (outgoing->isRunning()) outgoing->onExit();
         outgoing->cleanup();
         outgoing->release();
+        releasePicturesAfterFrame_ = true;
     }
     if (!incoming->isRunning()) incoming->onEnter();
 }
@@ -192,6 +197,11 @@ void Director::mainLoop(float dt) {
     if (nextScene_) setNextScene();
     if (screenDrawing_) drawScene();
     AutoreleasePool::drain();
+    // The scene that went is gone now: the pictures only it showed leave the GPU.
+    if (releasePicturesAfterFrame_) {
+        releasePicturesAfterFrame_ = false;
+        TextureCache::getInstance()->removeUnusedTextures();
+    }
     for (auto& hook : frameEndHooks_)
         hook();
     UserDefault::getInstance()->persistIfDirty();

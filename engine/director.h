@@ -102,6 +102,8 @@ class Director {
     GLView* view_ = nullptr;
     Scene* runningScene_ = nullptr;
     Scene* nextScene_ = nullptr;
+    // Set when a scene went this frame; the texture cache is purged once the frame is over.
+    bool releasePicturesAfterFrame_ = false;
     Node* notificationNode_ = nullptr;
     bool paused_ = false;
     bool ended_ = false;

@@ -2,6 +2,8 @@
 
 #include "engine/renderer.h"
 
+#include <algorithm>
+
 namespace engine {
 
 Sprite::Sprite() {
@@ -50,6 +52,7 @@ void Sprite::setTexture(const std::string& fileName) {
 
 void Sprite::setTexture(Texture2D* texture) {
     texture_ = texture;
+    if (texture) texture->markShown();
     fileName_.clear();
     rect_ = texture ? Rect(Vec2(), texture->getContentSize()) : Rect();
     setContentSize(rect_.size);
@@ -60,33 +63,60 @@ void Sprite::setTextureRect(Rect rect) {
     setContentSize(rect.size);
 }
 
+Vec2 Sprite::texCoordAt(Vec2 picturePoint) const {
+    Vec2 uv = texture_->texCoordForPoint(picturePoint);
+    if (texture_->isOriginBottomLeft()) uv.y = 1.f - uv.y;
+    return uv;
+}
+
+Vec2 Sprite::picturePointAt(Vec2 local) const {
+    const float w = contentSize_.width, h = contentSize_.height;
+    const float sx = w != 0 ? rect_.size.width / w : 0.f, sy = h != 0 ? rect_.size.height / h : 0.f;
+    // Local y runs up, picture y runs down.
+    const float x = isFlippedX() ? rect_.getMaxX() - local.x * sx : rect_.getMinX() + local.x * sx;
+    const float y = isFlippedY() ? rect_.getMinY() + local.y * sy : rect_.getMaxY() - local.y * sy;
+    return {x, y};
+}
+
 void Sprite::textureCoordinates(Vec2 (&uv)[4]) const {
-    const float pw = float(texture_->getPixelsWide()), ph = float(texture_->getPixelsHigh());
-    const float scale = texture_->getContentScale();
-    float u0 = rect_.getMinX() * scale / pw, u1 = rect_.getMaxX() * scale / pw;
-    float vTop = rect_.getMinY() * scale / ph, vBottom = rect_.getMaxY() * scale / ph;
-    if (texture_->isOriginBottomLeft()) {
-        vTop = 1.f - vTop;
-        vBottom = 1.f - vBottom;
-    }
-    if (isFlippedX()) std::swap(u0, u1);
-    if (isFlippedY()) std::swap(vTop, vBottom);
-    uv[0] = {u0, vBottom};
-    uv[1] = {u1, vBottom};
-    uv[2] = {u0, vTop};
-    uv[3] = {u1, vTop};
+    const float w = contentSize_.width, h = contentSize_.height;
+    uv[0] = texCoordAt(picturePointAt({0, 0}));
+    uv[1] = texCoordAt(picturePointAt({w, 0}));
+    uv[2] = texCoordAt(picturePointAt({0, h}));
+    uv[3] = texCoordAt(picturePointAt({w, h}));
 }
 
 void Sprite::draw(Renderer& renderer, const Affine& transform, float displayedOpacity) {
     if (!texture_ || displayedOpacity <= 0.f) return;
     const float w = contentSize_.width, h = contentSize_.height;
     if (w == 0 || h == 0) return;
-    Vec2 uv[4];
-    textureCoordinates(uv);
-    const Vec2 corners[4] = {{0, 0}, {w, 0}, {0, h}, {w, h}};
+    float x0 = 0, x1 = w, y0 = 0, y1 = h;
+    if (texture_->isTrimmed() && rect_.size.width > 0 && rect_.size.height > 0) {
+        // Only the kept part of a trimmed picture has pixels: draw the quad over it alone
+        // (the rest was transparent), in local points.
+        const Rect kept = texture_->keptRect();
+        const float left = std::max(rect_.getMinX(), kept.getMinX()),
+                    right = std::min(rect_.getMaxX(), kept.getMaxX());
+        const float top = std::max(rect_.getMinY(), kept.getMinY()),
+                    bottom = std::min(rect_.getMaxY(), kept.getMaxY());
+        if (right <= left || bottom <= top) return;
+        const float sx = w / rect_.size.width, sy = h / rect_.size.height;
+        if (isFlippedX()) {
+            x0 = (rect_.getMaxX() - right) * sx, x1 = (rect_.getMaxX() - left) * sx;
+        } else {
+            x0 = (left - rect_.getMinX()) * sx, x1 = (right - rect_.getMinX()) * sx;
+        }
+        if (isFlippedY()) {
+            y0 = (top - rect_.getMinY()) * sy, y1 = (bottom - rect_.getMinY()) * sy;
+        } else {
+            y0 = (rect_.getMaxY() - bottom) * sy, y1 = (rect_.getMaxY() - top) * sy;
+        }
+    }
+    const Vec2 corners[4] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
     Vertex quad[4];
     for (int i = 0; i < 4; ++i)
-        quad[i] = makeVertex(transform.apply(corners[i]), uv[i], color_, displayedOpacity);
+        quad[i] = makeVertex(transform.apply(corners[i]), texCoordAt(picturePointAt(corners[i])), color_,
+                             displayedOpacity);
     renderer.drawQuad(texture_.get(), blend_, quad);
 }
 

@@ -41,14 +41,20 @@ class Sprite : public Node {
 
     void draw(Renderer& renderer, const Affine& transform, float displayedOpacity) override;
 
-    // Texture coordinates of the quad's corners (bottom-left, bottom-right, top-left,
-    // top-right) for the current rectangle, flips and texture orientation.
+    // Texture coordinates of the content box's corners (bottom-left, bottom-right, top-left,
+    // top-right) for the current rectangle, flips and texture orientation. For a trimmed
+    // picture they reach beyond 0..1 where the box is larger than the kept part (clamping
+    // shows the kept part's transparent edge there).
     void textureCoordinates(Vec2 (&uv)[4]) const;
 
   protected:
     void setPictureName(const std::string& name) { fileName_ = name; }
 
   private:
+    // The point of the whole picture (points, origin top-left) under a local point.
+    Vec2 picturePointAt(Vec2 local) const;
+    Vec2 texCoordAt(Vec2 picturePoint) const;
+
     Ref<Texture2D> texture_;
     Rect rect_;
     std::string fileName_;

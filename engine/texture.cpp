@@ -1,11 +1,17 @@
 #include "engine/texture.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/platform/gl.h"
 
+#include <filesystem>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+#include <sstream>
 #include <vector>
 
 namespace engine {
@@ -20,10 +26,21 @@ int Texture2D::maxTextureSize() {
     return cached;
 }
 
+namespace {
+Texture2D::Totals liveTotals;
+} // namespace
+
+const Texture2D::Totals& Texture2D::totals() {
+    return liveTotals;
+}
+
 Texture2D::~Texture2D() {
     if (name_) {
         GLuint name = name_;
         glDeleteTextures(1, &name);
+        liveTotals.count -= 1;
+        liveTotals.bytes -= size_t(width_) * size_t(height_) * 4;
+        if (countedAsHighScalePicture_) liveTotals.highScalePictures -= 1;
     }
 }
 
@@ -48,12 +65,15 @@ bool Texture2D::create(int width, int height, const uint8_t* premultipliedRgba) 
     name_ = name;
     width_ = width;
     height_ = height;
+    liveTotals.count += 1;
+    liveTotals.bytes += size_t(width) * size_t(height) * 4;
+    liveTotals.peakBytes = std::max(liveTotals.peakBytes, liveTotals.bytes);
     return true;
 }
 
-bool Texture2D::initWithImage(const Image& image, float contentScale) {
+bool Texture2D::initWithImage(Image image, float contentScale) {
     if (image.empty()) return false;
-    std::vector<uint8_t> data(image.rgba);
+    std::vector<uint8_t>& data = image.rgba;
     bool opaque = true;
     for (size_t i = 0; i + 3 < data.size(); i += 4) {
         const unsigned a = data[i + 3];
@@ -76,6 +96,36 @@ bool Texture2D::initWithPremultipliedData(int width, int height, const uint8_t* 
     return create(width, height, rgba);
 }
 
+void Texture2D::countAsPicture() {
+    if (!name_ || countedAsHighScalePicture_ || contentScale_ <= 1) return;
+    countedAsHighScalePicture_ = true;
+    liveTotals.highScalePictures += 1;
+    liveTotals.highScalePicturesLoaded += 1;
+}
+
+Size Texture2D::getContentSize() const {
+    if (trimmed_) return whole_;
+    return {width_ / contentScale_, height_ / contentScale_};
+}
+
+void Texture2D::setTrim(Size whole, Vec2 offset) {
+    trimmed_ = true;
+    whole_ = whole;
+    trimOffset_ = offset;
+    // The kept part lies in a larger, partly transparent picture.
+    opaque_ = false;
+}
+
+Rect Texture2D::keptRect() const {
+    return {trimOffset_, Size(width_ / contentScale_, height_ / contentScale_)};
+}
+
+Vec2 Texture2D::texCoordForPoint(Vec2 point) const {
+    if (width_ <= 0 || height_ <= 0) return {};
+    return {(point.x - trimOffset_.x) * contentScale_ / float(width_),
+            (point.y - trimOffset_.y) * contentScale_ / float(height_)};
+}
+
 bool Texture2D::initAsRenderTarget(int width, int height) {
     contentScale_ = 1;
     originBottomLeft_ = true;
@@ -84,21 +134,86 @@ bool Texture2D::initAsRenderTarget(int width, int height) {
 
 // ---- cache ----
 
+TextureCache::TextureCache() {
+#if defined(__GLIBC__)
+    // Pixel buffers (decoded pictures, the GL driver's copies of textures) are large: from a
+    // fixed size up they get mappings of their own, so the memory of a picture that goes returns
+    // to the system instead of staying in a heap that only grows (glibc would raise the limit
+    // after the first large free and keep later pictures in the heap).
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+}
+
 TextureCache* TextureCache::getInstance() {
     static TextureCache cache;
     return &cache;
 }
 
 namespace {
+bool isInWritableDirectory(const std::string& fullPath) {
+    const std::string writable = FileUtils::getInstance()->getWritablePath();
+    return !writable.empty() && fullPath.compare(0, writable.size(), writable) == 0;
+}
+
 // Pictures the game wrote itself (photos) are at one pixel per point; assets are at scale 2.
 float contentScaleForPath(const std::string& fullPath) {
-    const std::string writable = FileUtils::getInstance()->getWritablePath();
-    if (!writable.empty() && fullPath.compare(0, writable.size(), writable) == 0) return 1.f;
-    return kAssetContentScale;
+    return isInWritableDirectory(fullPath) ? 1.f : kAssetContentScale;
+}
+
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string fileNameOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 } // namespace
 
-Ref<Texture2D> TextureCache::load(const std::string& fullPath, const std::string& nameForLog) {
+float TextureCache::pictureScaleForScreen(Size pixels) {
+    const bool large = pixels.width > kOneXScreenWidth * kHighScaleFactor ||
+                       pixels.height > kOneXScreenHeight * kHighScaleFactor;
+    return large ? kAssetContentScale : 1.f;
+}
+
+void TextureCache::choosePictureScale(Size screenPixels) {
+    const float scale = pictureScaleForScreen(screenPixels);
+    if (scale == pictureScale_) return;
+    pictureScale_ = scale;
+    textures_.clear();
+    lastAsked_.clear();
+}
+
+const TextureCache::TrimIndex& TextureCache::trimIndexFor(const std::string& fullPath) {
+    const std::string folder = folderOf(fullPath);
+    if (auto found = trimIndexes_.find(folder); found != trimIndexes_.end()) return found->second;
+    TrimIndex& index = trimIndexes_[folder];
+    FileUtils* files = FileUtils::getInstance();
+    const std::string indexPath = folder + "trim.txt";
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(indexPath, error)) return index;
+    auto bytes = files->readFileAtPath(indexPath);
+    if (!bytes) return index;
+    std::istringstream lines(std::string(bytes->begin(), bytes->end()));
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string name;
+        TrimEntry e{};
+        if (!(fields >> name >> e.wholeWidth >> e.wholeHeight >> e.x >> e.y >> e.width >> e.height) ||
+            e.width <= 0 || e.height <= 0 || e.x < 0 || e.y < 0 || e.x + e.width > e.wholeWidth ||
+            e.y + e.height > e.wholeHeight) {
+            if (!line.empty())
+                logWarning("TextureCache: bad line in %s: %s", indexPath.c_str(), line.c_str());
+            continue;
+        }
+        index[name] = e;
+    }
+    return index;
+}
+
+Ref<Texture2D> TextureCache::load(const std::string& fullPath, const std::string& nameForLog,
+                                  float contentScale) {
     auto bytes = FileUtils::getInstance()->readFileAtPath(fullPath);
     if (!bytes) {
         logWarning("TextureCache: cannot read picture %s", nameForLog.c_str());
@@ -110,28 +225,57 @@ Ref<Texture2D> TextureCache::load(const std::string& fullPath, const std::string
         return nullptr;
     }
     Ref<Texture2D> texture = makeRef<Texture2D>();
-    if (!texture->initWithImage(image, contentScaleForPath(fullPath))) {
+    bytes.reset(); // the file's bytes are not needed once decoded
+    const int width = image.width, height = image.height;
+    if (!texture->initWithImage(std::move(image), contentScale)) {
         logWarning("TextureCache: cannot make a texture of %s", nameForLog.c_str());
         return nullptr;
+    }
+    texture->countAsPicture();
+    if (isInWritableDirectory(fullPath)) return texture;
+    const TrimIndex& index = trimIndexFor(fullPath);
+    if (auto entry = index.find(fileNameOf(fullPath)); entry != index.end()) {
+        const TrimEntry& e = entry->second;
+        if (e.width == width && e.height == height)
+            texture->setTrim(Size(e.wholeWidth / contentScale, e.wholeHeight / contentScale),
+                             Vec2(e.x / contentScale, e.y / contentScale));
+        else
+            logWarning("TextureCache: %s is %d x %d, its trim line says %d x %d; shown as it is",
+                       nameForLog.c_str(), width, height, e.width, e.height);
     }
     return texture;
 }
 
 Texture2D* TextureCache::addImage(const std::string& name) {
-    if (auto found = textures_.find(name); found != textures_.end()) return found->second.get();
+    if (auto found = textures_.find(name); found != textures_.end()) {
+        lastAsked_[name] = ++askCount_;
+        return found->second.get();
+    }
     if (name.empty()) {
         logWarning("TextureCache: empty picture name");
         return nullptr;
     }
-    std::string fullPath = FileUtils::getInstance()->fullPathForFilename(name);
+    FileUtils* files = FileUtils::getInstance();
+    std::string fullPath;
+    float scale = 0;
+    if (pictureScale_ == 1.f) {
+        fullPath = files->fullPathForFilename(std::string(kOneXPictureFolder) + "/" + name);
+        if (!fullPath.empty() && !isInWritableDirectory(fullPath)) scale = 1.f;
+    }
+    if (scale == 0) {
+        fullPath = files->fullPathForFilename(name);
+        scale = contentScaleForPath(fullPath);
+    }
     if (fullPath.empty()) {
         logOnce("TextureCache:missing:" + name, LogLevel::Warning, "TextureCache: missing picture %s",
                 name.c_str());
         return nullptr;
     }
-    Ref<Texture2D> texture = load(fullPath, name);
+    Ref<Texture2D> texture = load(fullPath, name, scale);
     if (!texture) return nullptr;
+    dropOldShownPictures();
     textures_[name] = texture;
+    lastAsked_[name] = ++askCount_;
     return texture.get();
 }
 
@@ -139,7 +283,7 @@ Ref<Texture2D> TextureCache::addImageFullPath(const std::string& path, bool bypa
     if (!bypassCache) {
         if (auto found = textures_.find(path); found != textures_.end()) return found->second;
     }
-    Ref<Texture2D> texture = load(path, path);
+    Ref<Texture2D> texture = load(path, path, contentScaleForPath(path));
     if (texture && !bypassCache) textures_[path] = texture;
     return texture;
 }
@@ -149,17 +293,41 @@ Texture2D* TextureCache::getTextureForKey(const std::string& name) const {
     return found == textures_.end() ? nullptr : found->second.get();
 }
 
+void TextureCache::dropOldShownPictures() {
+    auto letGo = [](const Ref<Texture2D>& texture) {
+        return texture->referenceCount() <= 1 && texture->wasShown();
+    };
+    size_t held = 0;
+    for (const auto& [name, texture] : textures_)
+        if (letGo(texture)) held += size_t(texture->getPixelsWide()) * size_t(texture->getPixelsHigh()) * 4;
+    while (held > kShownPictureBudget) {
+        auto oldest = textures_.end();
+        uint64_t oldestAsk = UINT64_MAX;
+        for (auto it = textures_.begin(); it != textures_.end(); ++it) {
+            if (!letGo(it->second)) continue;
+            const uint64_t asked = lastAsked_[it->first];
+            if (asked < oldestAsk) oldestAsk = asked, oldest = it;
+        }
+        if (oldest == textures_.end()) break;
+        held -= size_t(oldest->second->getPixelsWide()) * size_t(oldest->second->getPixelsHigh()) * 4;
+        lastAsked_.erase(oldest->first);
+        textures_.erase(oldest);
+    }
+}
+
 void TextureCache::removeUnusedTextures() {
     for (auto it = textures_.begin(); it != textures_.end();) {
-        if (it->second->referenceCount() <= 1)
+        if (it->second->referenceCount() <= 1) {
+            lastAsked_.erase(it->first);
             it = textures_.erase(it);
-        else
+        } else
             ++it;
     }
 }
 
 void TextureCache::removeAllTextures() {
     textures_.clear();
+    lastAsked_.clear();
     placeholder_ = nullptr;
 }
 
@@ -188,6 +356,7 @@ Texture2D* TextureCache::placeholder() {
 
 void TextureCache::removeTextureForKey(const std::string& name) {
     textures_.erase(name);
+    lastAsked_.erase(name);
 }
 
 } // namespace engine

@@ -2,9 +2,16 @@
 // GPU textures and the cache that loads each picture file once.
 //
 // Texture data is stored with premultiplied alpha (rgb multiplied by a at load), filtered
-// linearly and clamped to the edge. A texture has a pixel size and a content scale: pictures
-// from the asset folder are drawn at scale 2 (content size in points = pixels / 2); files in
-// the writable directory and render textures are scale 1.
+// linearly and clamped to the edge. A texture has a pixel size and a content scale: the asset
+// folder holds every picture twice, at scale 2 (images/) and at scale 1 (images-1x/), and the
+// cache takes the scale-1 set on screens up to about 1.5 times the design size, so a sprite's
+// size in points is the same either way; files in the writable directory and render textures
+// are scale 1.
+//
+// Pictures of the asset folder lost their transparent margins at build time: the file keeps
+// only the part with visible pixels, and the folder's trim.txt gives the whole picture's size
+// and where the kept part lies in it. Such a texture reports the whole picture as its content
+// size, so sprites, bars and touch tests see the picture as it was drawn.
 
 #include "engine/image.h"
 #include "engine/math.h"
@@ -15,17 +22,23 @@
 
 namespace engine {
 
-// Content scale of pictures in the asset folder (they are rasterised at twice the design size).
+// Content scale of the pictures in images/ (rasterised at twice the design size).
 constexpr float kAssetContentScale = 2.f;
+// Folder of the same pictures at design size (scale 1), beside images/.
+constexpr const char* kOneXPictureFolder = "images-1x";
+// The screen size the scale-1 pictures are made for, in pixels; screens larger than
+// kHighScaleFactor times it on either side take the scale-2 pictures.
+constexpr float kOneXScreenWidth = 1136.f, kOneXScreenHeight = 640.f, kHighScaleFactor = 1.5f;
 
 class Texture2D : public Object {
   public:
     Texture2D() = default;
     ~Texture2D() override;
 
-    // Uploads an RGBA8 picture (straight alpha, rows top to bottom); premultiplies it.
-    // False (and no GL object) when the picture is empty or too large for the GPU.
-    bool initWithImage(const Image& image, float contentScale);
+    // Uploads an RGBA8 picture (straight alpha, rows top to bottom); premultiplies it in its
+    // own buffer (move a picture in to spare a copy). False (and no GL object) when the
+    // picture is empty or too large for the GPU.
+    bool initWithImage(Image image, float contentScale);
     // Premultiplied RGBA8 rows top to bottom.
     bool initWithPremultipliedData(int width, int height, const uint8_t* rgba, float contentScale);
     // An uninitialised texture whose rows run bottom to top (the target of a render texture).
@@ -35,8 +48,24 @@ class Texture2D : public Object {
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }
     float getContentScale() const { return contentScale_; }
-    // Size in points: pixels / content scale.
-    Size getContentSize() const { return {width_ / contentScale_, height_ / contentScale_}; }
+    // Size in points of the whole picture: pixels / content scale, or for a trimmed picture the
+    // size it had before its margins were cut.
+    Size getContentSize() const;
+    // Marks the texture as the kept part of a larger picture: whole is that picture's size and
+    // offset the kept part's top-left corner in it, both in points.
+    void setTrim(Size whole, Vec2 offset);
+    bool isTrimmed() const { return trimmed_; }
+    // Counts the texture among the pictures of Totals (the cache calls it for what it loads).
+    void countAsPicture();
+    // Set once a node has shown the texture (the cache may then let it go when no node does).
+    void markShown() { shown_ = true; }
+    bool wasShown() const { return shown_; }
+    // The part of the whole picture the texture holds, in points (origin top-left).
+    Rect keptRect() const;
+    // Texture coordinates of a point of the whole picture (points, origin top-left), before
+    // the flip of a bottom-left texture. Points outside the kept part map outside 0..1, where
+    // clamping gives the transparent edge the trimming kept.
+    Vec2 texCoordForPoint(Vec2 point) const;
     // True when row 0 of the data is the bottom of the picture (render textures): samplers
     // flip v so the picture shows the right way up.
     bool isOriginBottomLeft() const { return originBottomLeft_; }
@@ -47,12 +76,30 @@ class Texture2D : public Object {
     // Largest texture side the GPU accepts (queried once; 0 before any GL context).
     static int maxTextureSize();
 
+    // What the live textures hold on the GPU (4 bytes a pixel), for the dump and the tests.
+    struct Totals {
+        size_t count = 0;
+        size_t bytes = 0;
+        size_t peakBytes = 0;
+        // Live pictures loaded from files at a content scale above 1 (2x pictures; labels,
+        // which are always rasterised at twice their point size, do not count).
+        size_t highScalePictures = 0;
+        // 2x pictures loaded since start-up, released or not.
+        size_t highScalePicturesLoaded = 0;
+    };
+    static const Totals& totals();
+
   private:
     bool create(int width, int height, const uint8_t* premultipliedRgba);
 
     unsigned name_ = 0;
     int width_ = 0, height_ = 0;
     float contentScale_ = 1;
+    bool trimmed_ = false;
+    bool countedAsHighScalePicture_ = false;
+    bool shown_ = false;
+    Size whole_;
+    Vec2 trimOffset_;
     bool originBottomLeft_ = false;
     bool opaque_ = false;
 };
@@ -63,10 +110,17 @@ class TextureCache {
   public:
     static TextureCache* getInstance();
 
-    // The texture of the asset called name (loaded through FileUtils at scale 2, or scale 1
+    // The texture of the asset called name (from images-1x/ at scale 1 when the cache uses
+    // the scale-1 pictures and the file is there, else through FileUtils at scale 2, or scale 1
     // for a file in the writable directory), or null and one log line when it is missing or
     // cannot be decoded.
     Texture2D* addImage(const std::string& name);
+    // 1 when a screen of this many pixels takes the scale-1 pictures, else 2.
+    static float pictureScaleForScreen(Size pixels);
+    // Takes the picture set for a screen of this many pixels (the director calls it when it
+    // gets its view). A change of set empties the cache; nodes keep what they show.
+    void choosePictureScale(Size screenPixels);
+    float pictureScale() const { return pictureScale_; }
     // Loads a picture by full path. With bypassCache (default) the file is read again now,
     // so a picture rewritten on disk shows its current contents, and the cache keeps nothing.
     Ref<Texture2D> addImageFullPath(const std::string& path, bool bypassCache = true);
@@ -74,6 +128,10 @@ class TextureCache {
     Texture2D* getTextureForKey(const std::string& name) const;
     // Drops cached textures that no node holds any more.
     void removeUnusedTextures();
+    // Pictures that were shown and that no node holds any more are kept, newest first, up to
+    // this many bytes (a sprite going back a frame or two finds them); older ones are dropped
+    // when the next picture is loaded. Pictures loaded ahead and not shown yet are kept.
+    static constexpr size_t kShownPictureBudget = 16u << 20;
     // Drops every cached texture; nodes keep the ones they show.
     void removeAllTextures();
     void removeTextureForKey(const std::string& name);
@@ -83,10 +141,25 @@ class TextureCache {
     Texture2D* placeholder();
 
   private:
-    TextureCache() = default;
-    Ref<Texture2D> load(const std::string& fullPath, const std::string& nameForLog);
+    // One line of a trim.txt, in the picture set's pixels.
+    struct TrimEntry {
+        int wholeWidth, wholeHeight, x, y, width, height;
+    };
+    using TrimIndex = std::unordered_map<std::string, TrimEntry>;
+
+    TextureCache();
+    Ref<Texture2D> load(const std::string& fullPath, const std::string& nameForLog, float contentScale);
+    // The trim index of the folder of fullPath (read once; empty when the folder has none).
+    const TrimIndex& trimIndexFor(const std::string& fullPath);
+    // Drops the oldest shown-and-let-go pictures beyond kShownPictureBudget.
+    void dropOldShownPictures();
 
     std::unordered_map<std::string, Ref<Texture2D>> textures_;
+    std::unordered_map<std::string, TrimIndex> trimIndexes_;
+    // When each cached picture was last asked for (a counter of addImage calls).
+    std::unordered_map<std::string, uint64_t> lastAsked_;
+    uint64_t askCount_ = 0;
+    float pictureScale_ = kAssetContentScale;
     Ref<Texture2D> placeholder_;
 };
 

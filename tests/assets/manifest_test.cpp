@@ -152,6 +152,34 @@ struct Rgba {
     }
 };
 
+// One line of a picture set's trim.txt: the whole picture's size and the part its file keeps.
+struct Trim {
+    Size whole;
+    uint32_t x = 0, y = 0;
+    Size kept;
+};
+
+std::map<std::string, Trim> trimIndex(const fs::path& folder) {
+    std::map<std::string, Trim> index;
+    std::istringstream lines(readText(folder / "trim.txt"));
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string name;
+        Trim t;
+        if (fields >> name >> t.whole.width >> t.whole.height >> t.x >> t.y >> t.kept.width >> t.kept.height)
+            index[name] = t;
+    }
+    return index;
+}
+
+// The size a picture had before its margins were cut (a JPEG is never cut).
+std::optional<Size> wholeSize(const fs::path& path, const std::map<std::string, Trim>& index) {
+    if (path.extension() == ".jpg") return jpegSize(readText(path));
+    const auto found = index.find(path.filename().string());
+    if (found == index.end()) return std::nullopt;
+    return found->second.whole;
+}
+
 std::optional<Rgba> decodePng(const fs::path& path) {
     const std::string bytes = readText(path);
     spng_ctx* ctx = spng_ctx_new(0);
@@ -248,10 +276,10 @@ TEST(assetsPictures, EveryBuiltPictureHasAnEvenPixelSize) {
     const auto jpegs = builtFiles(assetDir / "images", ".jpg");
     pictures.insert(pictures.end(), jpegs.begin(), jpegs.end());
     ASSERT_FALSE(pictures.empty());
+    const auto index = trimIndex(assetDir / "images");
     for (const auto& path : pictures) {
-        const std::string bytes = readText(path);
-        const auto size = path.extension() == ".png" ? pngSize(bytes) : jpegSize(bytes);
-        ASSERT_TRUE(size.has_value()) << path << " has no readable size";
+        const auto size = wholeSize(path, index);
+        ASSERT_TRUE(size.has_value()) << path << " has no readable size or no trim line";
         EXPECT_TRUE(size->width % 2 == 0 && size->height % 2 == 0 && size->width > 0 && size->height > 0)
             << path.filename() << " is " << size->width << " x " << size->height
             << " px, not a scale-2 picture";
@@ -268,9 +296,9 @@ TEST(assetsPictures, PictureSizesTheLayoutAssumes) {
         {"View1_MainPanel.png", {272, 1032}},
         {"View1_MainPanelBox.png", {200, 200}},
     };
+    const auto index = trimIndex(assetDir / "images");
     for (const auto& c : cases) {
-        const std::string bytes = readText(assetDir / "images" / c.name);
-        const auto size = fs::path(c.name).extension() == ".png" ? pngSize(bytes) : jpegSize(bytes);
+        const auto size = wholeSize(assetDir / "images" / c.name, index);
         ASSERT_TRUE(size.has_value()) << c.name;
         EXPECT_EQ(size->width, c.pixels.width) << c.name;
         EXPECT_EQ(size->height, c.pixels.height) << c.name;
@@ -291,22 +319,27 @@ TEST(assetsPictures, HintTipsLieAtTheirAnchors) {
     };
     constexpr unsigned opaque = 128;
     constexpr double tolerancePixels = 2.0; // one design point at scale 2
+    const auto index = trimIndex(assetDir / "images");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto image = decodePng(assetDir / "images" / c.name);
         ASSERT_TRUE(image.has_value());
+        ASSERT_EQ(index.count(c.name), 1u) << "no trim line";
+        const Trim& trim = index.at(c.name);
         // Among the opaque pixels farthest along the direction, take the middle one.
         double best = -1e9;
         std::vector<std::pair<double, double>> tips;
         for (uint32_t y = 0; y < image->size.height; ++y) {
             for (uint32_t x = 0; x < image->size.width; ++x) {
                 if (image->alpha(x, y) < opaque) continue;
-                const double reach = (x + 0.5) * c.directionX + (y + 0.5) * c.directionY;
+                // In the whole picture's pixels: the file holds the part from (trim.x, trim.y) on.
+                const double wx = x + trim.x + 0.5, wy = y + trim.y + 0.5;
+                const double reach = wx * c.directionX + wy * c.directionY;
                 if (reach > best + 0.5) {
                     tips.clear();
                     best = reach;
                 }
-                if (reach > best - 0.5) tips.emplace_back(x + 0.5, y + 0.5);
+                if (reach > best - 0.5) tips.emplace_back(wx, wy);
             }
         }
         ASSERT_FALSE(tips.empty());
@@ -317,12 +350,58 @@ TEST(assetsPictures, HintTipsLieAtTheirAnchors) {
         }
         tipX /= tips.size();
         tipY /= tips.size();
-        const double anchorX = c.anchorX * image->size.width;
-        const double anchorY = (1.0 - c.anchorY) * image->size.height;
+        const double anchorX = c.anchorX * trim.whole.width;
+        const double anchorY = (1.0 - c.anchorY) * trim.whole.height;
         EXPECT_LE(std::hypot(tipX - anchorX, tipY - anchorY), tolerancePixels)
             << "tip at (" << tipX << ", " << tipY << ") px, anchor at (" << anchorX << ", " << anchorY
             << ") px";
     }
+}
+
+// Both picture sets hold every picture; a 1x picture is the 2x one at half the size, and each
+// trim line fits its file: the kept part lies in the whole picture and is the file's size.
+// Particle textures keep their margins (they are drawn stretched over the particle's square).
+TEST(assetsPictures, BothSetsHoldEveryPictureAtTheirScalesWithTrimLinesThatFitTheFiles) {
+    const fs::path folder2 = assetDir / "images", folder1 = assetDir / "images-1x";
+    auto pictures = builtFiles(folder2, ".png");
+    const auto jpegs = builtFiles(folder2, ".jpg");
+    pictures.insert(pictures.end(), jpegs.begin(), jpegs.end());
+    ASSERT_FALSE(pictures.empty());
+    const auto index2 = trimIndex(folder2), index1 = trimIndex(folder1);
+    EXPECT_EQ(index2.size(), builtFiles(folder2, ".png").size()) << "one trim line per PNG";
+    EXPECT_EQ(index1.size(), builtFiles(folder1, ".png").size()) << "one trim line per 1x PNG";
+    std::set<std::string> particleTextures;
+    for (const auto& plist : builtFiles(assetDir, ".plist"))
+        for (const auto& entry : readPlist(readText(plist)))
+            if (entry.key == "textureFileName") particleTextures.insert(entry.value);
+    ASSERT_FALSE(particleTextures.empty());
+    size_t trimmed = 0;
+    for (const auto& path2 : pictures) {
+        const std::string name = path2.filename().string();
+        SCOPED_TRACE(name);
+        const fs::path path1 = folder1 / name;
+        ASSERT_TRUE(fs::is_regular_file(path1)) << "no 1x picture";
+        const auto whole2 = wholeSize(path2, index2), whole1 = wholeSize(path1, index1);
+        ASSERT_TRUE(whole2 && whole1);
+        EXPECT_EQ(whole1->width * 2, whole2->width);
+        EXPECT_EQ(whole1->height * 2, whole2->height);
+        if (path2.extension() != ".png") continue;
+        for (const auto& [path, index] : {std::pair{path2, &index2}, std::pair{path1, &index1}}) {
+            const Trim& t = index->at(name);
+            const auto file = pngSize(readText(path));
+            ASSERT_TRUE(file.has_value()) << path;
+            EXPECT_EQ(file->width, t.kept.width) << path;
+            EXPECT_EQ(file->height, t.kept.height) << path;
+            EXPECT_LE(t.x + t.kept.width, t.whole.width) << path;
+            EXPECT_LE(t.y + t.kept.height, t.whole.height) << path;
+            if (particleTextures.count(name)) {
+                EXPECT_EQ(t.kept.width, t.whole.width) << path << " is a particle texture";
+                EXPECT_EQ(t.kept.height, t.whole.height) << path << " is a particle texture";
+            }
+        }
+        if (index2.at(name).kept.width < index2.at(name).whole.width) ++trimmed;
+    }
+    EXPECT_GT(trimmed, pictures.size() / 4) << "margins are cut";
 }
 
 } // namespace

@@ -432,7 +432,7 @@ TEST_F(AutomationTest, DumpHasEveryMember) {
         keys.push_back(key);
     std::sort(keys.begin(), keys.end());
     EXPECT_EQ(keys, (std::vector<std::string>{"alert", "files", "frame", "globals", "host", "nodes", "scene",
-                                              "settings", "sounds", "time", "transitioning"}));
+                                              "settings", "sounds", "textures", "time", "transitioning"}));
     EXPECT_EQ(d["scene"], "TestScreen");
     EXPECT_EQ(d["transitioning"], false);
     EXPECT_GE(d["time"].get<double>(), 0.5);

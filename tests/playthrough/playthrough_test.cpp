@@ -93,6 +93,48 @@ TEST_P(ScriptedPlaythrough, RunsToItsEnd) {
         std::cerr << "kept " << dir << " for inspection\n";
 }
 
+// The picture set follows the screen: a design-sized phone never loads a 2x picture (from the
+// first screen to a craft's popup), a large screen takes them. The dump says what was loaded.
+TEST(PictureSets, OnlyScreensWellAboveTheDesignSizeLoad2xPictures) {
+    struct Case {
+        const char* size;
+        bool highScale;
+    };
+    for (const Case& c : {Case{"1136x640", false}, Case{"1600x900", false}, Case{"2340x1080", true},
+                          Case{"2048x1536", true}}) {
+        SCOPED_TRACE(c.size);
+        std::string pattern = (fs::temp_directory_path() / "papercraft-sets-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        const fs::path dir = pattern;
+        {
+            std::ifstream in(fs::path(PAPERCRAFT_SOURCE_DIR) / "tests" / "scripts" /
+                             "level1_playthrough.jsonl");
+            std::ofstream out(dir / "script.jsonl");
+            out << in.rdbuf() << "\n{\"dump\": \"end.json\"}\n";
+        }
+        const std::string command = quoted(PAPERCRAFT_BINARY) + " --headless --seed 7 --size " + c.size +
+                                    " --assets " + quoted(PAPERCRAFT_ASSET_DIR) + " --script " +
+                                    quoted((dir / "script.jsonl").string()) + " --out " +
+                                    quoted((dir / "out").string()) + " --data-dir " +
+                                    quoted((dir / "data").string()) + " > /dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        std::ifstream dump(dir / "out" / "end.json");
+        std::stringstream text;
+        text << dump.rdbuf();
+        const std::string json = text.str();
+        const size_t at = json.find("\"highScalePicturesLoaded\"");
+        ASSERT_NE(at, std::string::npos) << "the dump has no texture figures";
+        const size_t colon = json.find(':', at);
+        ASSERT_NE(colon, std::string::npos);
+        const long loaded = std::strtol(json.c_str() + colon + 1, nullptr, 10);
+        if (c.highScale)
+            EXPECT_GT(loaded, 20);
+        else
+            EXPECT_EQ(loaded, 0);
+        fs::remove_all(dir);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Game, ScriptedPlaythrough, ::testing::ValuesIn(everyScriptAtEveryShape()),
                          [](const ::testing::TestParamInfo<Playthrough>& param) {
                              std::string name = std::string(param.param.script) + "_" + param.param.size;

@@ -1,0 +1,214 @@
+// The texture cache's rules: what a scene alone showed leaves when the scene goes, and a
+// picture whose transparent margins were cut at build time shows exactly as the whole one.
+
+#include "gfx_fixture.h"
+
+#include "engine/animation.h"
+#include "engine/progress_timer.h"
+#include "engine/scene.h"
+#include "engine/sprite.h"
+#include "engine/transition.h"
+
+namespace {
+
+using namespace gfxtest;
+using engine::Director;
+using engine::Scene;
+using engine::Sprite;
+using engine::TextureCache;
+
+class PictureLifetimeTest : public GfxTest {
+  protected:
+    void SetUp() override {
+        GfxTest::SetUp();
+        writeSolidPicture("old.png", 8, 8, kRed);
+        writeSolidPicture("shared.png", 8, 8, kGreen);
+        writeSolidPicture("new.png", 8, 8, kBlue);
+    }
+    void TearDown() override {
+        Director::destroyInstance();
+        GfxTest::TearDown();
+    }
+    static Scene* sceneShowing(std::initializer_list<const char*> pictures) {
+        Scene* scene = Scene::create();
+        for (const char* picture : pictures)
+            scene->addChild(Sprite::create(picture));
+        return scene;
+    }
+};
+
+TEST_F(PictureLifetimeTest, PicturesOnlyTheOldSceneShowedLeaveWhenItGoes) {
+    struct Case {
+        const char* name;
+        bool fade;
+    };
+    for (const Case& c : {Case{"replaced at once", false}, Case{"through a fade", true}}) {
+        SCOPED_TRACE(c.name);
+        Director* director = Director::getInstance();
+        if (director->getOpenGLView() != sharedView()) director->setOpenGLView(sharedView());
+        TextureCache* cache = TextureCache::getInstance();
+        cache->removeAllTextures();
+        director->runWithScene(sceneShowing({"old.png", "shared.png"}));
+        director->mainLoop(1 / 60.f);
+        ASSERT_NE(cache->getTextureForKey("old.png"), nullptr);
+        const size_t before = engine::Texture2D::totals().count;
+
+        Scene* next = sceneShowing({"shared.png", "new.png"});
+        director->replaceScene(c.fade ? static_cast<Scene*>(engine::TransitionFade::create(0.25f, next))
+                                      : next);
+        for (int frame = 0; frame < 60; ++frame) {
+            director->mainLoop(1 / 60.f);
+            if (director->getRunningScene() == next) break;
+            EXPECT_NE(cache->getTextureForKey("old.png"), nullptr)
+                << "the fade still shows it, frame " << frame;
+        }
+        ASSERT_EQ(director->getRunningScene(), next);
+        EXPECT_EQ(cache->getTextureForKey("old.png"), nullptr);
+        EXPECT_NE(cache->getTextureForKey("shared.png"), nullptr);
+        EXPECT_NE(cache->getTextureForKey("new.png"), nullptr);
+        EXPECT_EQ(engine::Texture2D::totals().count, before) << "one picture left, one came";
+        Director::destroyInstance();
+    }
+}
+
+// Pictures a sprite showed and let go stay cached up to a budget, oldest dropped first; a
+// picture loaded ahead and not shown yet stays, and so do an animation's frames while it lives.
+TEST_F(PictureLifetimeTest, LetGoPicturesStayUpToTheBudgetAndAnimationsKeepTheirFrames) {
+    constexpr int kFrames = 20; // 1 MiB each: more than the budget together
+    static_assert(kFrames * (1u << 20) > TextureCache::kShownPictureBudget + (2u << 20));
+    std::vector<std::string> frames;
+    for (int i = 0; i < kFrames; ++i) {
+        frames.push_back("frame" + std::to_string(i) + ".png");
+        writeSolidPicture(frames.back(), 512, 512, Rgba{i * 12, 0, 0, 255});
+    }
+    TextureCache* cache = TextureCache::getInstance();
+    ASSERT_NE(cache->addImage("new.png"), nullptr); // loaded ahead, never shown
+
+    engine::Ref<Sprite> sprite = Sprite::create(frames[0]);
+    for (int i = 1; i < kFrames; ++i)
+        sprite->setTexture(frames[size_t(i)]);
+    EXPECT_EQ(cache->getTextureForKey(frames[0]), nullptr) << "the oldest let-go frames are dropped";
+    EXPECT_EQ(cache->getTextureForKey(frames[1]), nullptr);
+    for (int i = 2; i < kFrames; ++i)
+        EXPECT_NE(cache->getTextureForKey(frames[size_t(i)]), nullptr) << frames[size_t(i)];
+    EXPECT_NE(cache->getTextureForKey("new.png"), nullptr);
+
+    cache->removeAllTextures();
+    engine::Ref<engine::Animation> animation = engine::Animation::createWithFiles(frames, 0.1f);
+    engine::Ref<engine::Animate> animate = engine::Animate::create(animation.get());
+    animate->startWithTarget(sprite.get());
+    for (int loop = 0; loop < 2; ++loop)
+        for (int i = 0; i < kFrames; ++i)
+            animate->update((i + 0.5f) / kFrames);
+    for (const std::string& frame : frames)
+        EXPECT_NE(cache->getTextureForKey(frame), nullptr) << frame << " is still in the animation";
+}
+
+// whole.png is a 40 x 20 pixel picture with four coloured quarters in x 12..23, y 6..13 and
+// nothing around them; trimmed.png is what the build keeps of it (x 10..25, y 4..15: the
+// visible part and a transparent margin of two pixels), with its line in the folder's trim.txt.
+class TrimmedPictureTest : public GfxTest {
+  protected:
+    static Rgba wholePixel(int x, int y) {
+        if (x < 12 || x >= 24 || y < 6 || y >= 14) return kClear;
+        if (y < 10) return x < 18 ? kRed : kGreen;
+        return x < 18 ? kBlue : kWhite;
+    }
+    void SetUp() override {
+        GfxTest::SetUp();
+        writePicture("whole.png", 40, 20, wholePixel);
+        writePicture("trimmed.png", 16, 12, [](int x, int y) { return wholePixel(x + 10, y + 4); });
+        const std::string line = "trimmed.png 40 20 10 4 16 12\n";
+        writeBytes("trim.txt", std::vector<uint8_t>(line.begin(), line.end()));
+    }
+};
+
+TEST_F(TrimmedPictureTest, SpriteHasTheWholeSizeAndDrawsTheSamePixels) {
+    Sprite* whole = Sprite::create("whole.png");
+    Sprite* trimmed = Sprite::create("trimmed.png");
+    ASSERT_NE(trimmed->getTexture(), nullptr);
+    ASSERT_TRUE(trimmed->getTexture()->isTrimmed());
+    EXPECT_EQ(trimmed->getTexture()->getPixelsWide(), 16);
+    EXPECT_EQ(trimmed->getContentSize(), engine::Size(20, 10));
+    EXPECT_EQ(trimmed->getContentSize(), whole->getContentSize());
+
+    struct Case {
+        const char* name;
+        std::function<void(Sprite*)> setUp;
+    };
+    const std::vector<Case> cases = {
+        {"plain", [](Sprite*) {}},
+        {"flipped x", [](Sprite* s) { s->setFlippedX(true); }},
+        {"flipped y, turned and scaled",
+         [](Sprite* s) {
+             s->setFlippedY(true);
+             s->setRotation(30);
+             s->setScale(2.5f);
+         }},
+        {"a part overlapping the kept edge",
+         [](Sprite* s) {
+             s->setTextureRect({2, 1, 6, 6});
+         }},
+        {"a part outside the kept part",
+         [](Sprite* s) {
+             s->setTextureRect({0, 0, 4, 10});
+         }},
+        {"anchored at a corner and stretched",
+         [](Sprite* s) {
+             s->setAnchorPoint({0, 1});
+             s->setContentSize({30, 30});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<uint8_t>> drawn;
+        std::vector<engine::Rect> boxes;
+        for (const char* picture : {"whole.png", "trimmed.png"}) {
+            Sprite* sprite = Sprite::create(picture);
+            sprite->setPosition(32, 32);
+            c.setUp(sprite);
+            boxes.push_back(sprite->getBoundingBox());
+            drawn.push_back(drawToTarget(sprite)->readPixels());
+        }
+        EXPECT_EQ(boxes[0], boxes[1]);
+        ASSERT_EQ(drawn[0].size(), drawn[1].size());
+        size_t differing = 0;
+        for (size_t i = 0; i < drawn[0].size(); ++i)
+            if (std::abs(int(drawn[0][i]) - int(drawn[1][i])) > 1) ++differing;
+        EXPECT_EQ(differing, 0u);
+        size_t lit = 0;
+        for (size_t i = 3; i < drawn[0].size(); i += 4)
+            lit += drawn[0][i] != 0;
+        if (std::string(c.name) != "a part outside the kept part") {
+            EXPECT_GT(lit, 0u) << "something shows";
+        }
+    }
+}
+
+TEST_F(TrimmedPictureTest, BarsAndSweepsShowTheSamePartAsOfTheWholePicture) {
+    using engine::ProgressTimer;
+    for (ProgressTimer::Type type : {ProgressTimer::Type::Bar, ProgressTimer::Type::Radial}) {
+        for (float percent : {35.f, 80.f}) {
+            SCOPED_TRACE(::testing::Message()
+                         << (type == ProgressTimer::Type::Bar ? "bar " : "radial ") << percent);
+            std::vector<std::vector<uint8_t>> drawn;
+            for (const char* picture : {"whole.png", "trimmed.png"}) {
+                ProgressTimer* timer = ProgressTimer::create(Sprite::create(picture));
+                EXPECT_EQ(timer->getContentSize(), engine::Size(20, 10));
+                timer->setType(type);
+                timer->setMidpoint({0, 0.5f});
+                timer->setBarChangeRate({1, 0});
+                timer->setPercentage(percent);
+                timer->setPosition(32, 32);
+                timer->setScale(2);
+                drawn.push_back(drawToTarget(timer)->readPixels());
+            }
+            size_t differing = 0;
+            for (size_t i = 0; i < drawn[0].size(); ++i)
+                if (std::abs(int(drawn[0][i]) - int(drawn[1][i])) > 1) ++differing;
+            EXPECT_EQ(differing, 0u);
+        }
+    }
+}
+
+} // namespace
