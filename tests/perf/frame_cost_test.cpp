@@ -10,42 +10,14 @@
 #include "engine/scene.h"
 #include "engine/sprite.h"
 #include "tests/engine/gfx_fixture.h"
+#include "tests/perf/allocations.h"
 
 #include <nlohmann/json.hpp>
 
-#include <atomic>
 #include <fstream>
 #include <functional>
-#include <new>
 
-namespace {
-std::atomic<long> allocations{0};
-} // namespace
-
-// The replacements below pair malloc with free on purpose.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-// Every allocation of this binary goes through here and is counted.
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
+using perftest::allocations;
 
 namespace {
 
