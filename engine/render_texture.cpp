@@ -105,7 +105,7 @@ RenderTexture::~RenderTexture() {
 void RenderTexture::begin() {
     Renderer* renderer = currentRenderer();
     if (!isValid() || !renderer) return;
-    renderer->pushRenderTarget(framebuffer_, width_, height_, texture_->getName(), opaque_ && !empty_);
+    renderer->pushRenderTarget(framebuffer_, width_, height_, texture_->getName(), opaque_ && !empty_, hole_);
     if (drawing_++ == 0) drawsAtBegin_ = renderer->drawsQueued();
 }
 
@@ -129,6 +129,7 @@ void RenderTexture::clear(float r, float g, float b, float a) {
     // Cleared to transparent it holds nothing, whatever was drawn before; draws counted from now.
     empty_ = a <= 0;
     opaque_ = a >= 1;
+    hole_ = Rect();
     renderer->targetCleared(opaque_);
     content_ = Rect(0, 0, float(width_), float(height_));
     drawsAtBegin_ = renderer->drawsQueued();
@@ -146,6 +147,7 @@ void RenderTexture::end() {
         empty_ = false;
     }
     opaque_ = !empty_ && renderer->isTargetOpaque();
+    hole_ = renderer->targetHole();
     --drawing_;
     renderer->popRenderTarget();
 }
@@ -164,7 +166,8 @@ void RenderTexture::visit(Renderer& renderer, const Affine& parentTransform, flo
                          (shown.getMinX() > 0 || shown.getMinY() > 0 || shown.getMaxX() < float(width_) ||
                           shown.getMaxY() < float(height_));
         // Known to be opaque, it hides what is below it on the screen.
-        if (cut || opaque_) renderer.limitTexture(texture_.get(), cut ? shown : content_, opaque_ && !empty_);
+        if (cut || opaque_)
+            renderer.limitTexture(texture_.get(), cut ? shown : content_, opaque_ && !empty_, hole_);
         Node::visit(renderer, parentTransform, parentOpacity);
         if (cut || opaque_) renderer.limitTexture(nullptr, {});
         return;

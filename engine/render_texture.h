@@ -75,8 +75,9 @@ class RenderTexture : public Node {
     int width_ = 0, height_ = 0;
     int drawing_ = 0;
     bool empty_ = true;
-    Rect content_;                        // while not empty
-    bool opaque_ = false;                 // every pixel is opaque
+    Rect content_;        // while not empty
+    bool opaque_ = false; // every pixel outside hole_ is opaque
+    Rect hole_;
     unsigned long long drawsAtBegin_ = 0; // the renderer's draw count at the outermost begin()
 };
 

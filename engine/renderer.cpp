@@ -383,7 +383,7 @@ Renderer::Queued Renderer::prepareBatch(const Texture2D* texture, BlendFunc blen
         queued.keepAlpha = true;
     }
     // Over and adding keep an opaque target opaque; any other blend may lower its alpha.
-    if (targets_.size() > 1 && !(blend == kOver || blend == kAdd)) targets_.back().opaque = false;
+    queued.lowersAlpha = targets_.size() > 1 && !(blend == kOver || blend == kAdd);
     int unit = 0;
     while (unit < batch_.textureCount && batch_.textures[unit] != name)
         ++unit;
@@ -411,6 +411,12 @@ void Renderer::queueVertices(const Queued& queued, const Vertex* vertices, size_
             target.drawnMaxX = std::max(target.drawnMaxX, v.x);
             target.drawnMinY = std::min(target.drawnMinY, v.y),
             target.drawnMaxY = std::max(target.drawnMaxY, v.y);
+            if (queued.lowersAlpha) {
+                target.holeMinX = std::min(target.holeMinX, v.x);
+                target.holeMaxX = std::max(target.holeMaxX, v.x);
+                target.holeMinY = std::min(target.holeMinY, v.y);
+                target.holeMaxY = std::max(target.holeMaxY, v.y);
+            }
         }
         BatchVertex out{v.x, v.y, v.u, v.v, v.r, v.g, v.b, v.a, queued.unit};
         if (queued.keepRGB) out.a = 0;
@@ -447,6 +453,16 @@ bool Renderer::coversTargetOpaquely(const Texture2D* texture, bool opaqueTexture
     return minX <= ex && minY <= ey && maxX >= target.unitsWide - ex && maxY >= target.unitsHigh - ey;
 }
 
+Rect Renderer::targetHole() const {
+    const Target& target = targets_.back();
+    const float x0 = std::max(0.f, std::floor(target.holeMinX)),
+                y0 = std::max(0.f, std::floor(target.holeMinY));
+    const float x1 = std::min(target.unitsWide, std::ceil(target.holeMaxX));
+    const float y1 = std::min(target.unitsHigh, std::ceil(target.holeMaxY));
+    if (x1 <= x0 || y1 <= y0) return Rect();
+    return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
 Rect Renderer::drawnArea() const {
     const Target& target = targets_.back();
     const float x0 = std::max(0.f, std::floor(target.drawnMinX)),
@@ -457,15 +473,38 @@ Rect Renderer::drawnArea() const {
     return Rect(x0, y0, x1 - x0, y1 - y0);
 }
 
-void Renderer::limitTexture(const Texture2D* texture, Rect pixels, bool opaque) {
+void Renderer::limitTexture(const Texture2D* texture, Rect pixels, bool opaque, Rect hole) {
     limitedTexture_ = texture;
     limit_ = pixels;
     limitOpaque_ = texture && opaque;
+    limitHole_ = hole;
+}
+
+bool Renderer::holeOnWindow(const Vertex (&corners)[4], const Texture2D& texture, Rect& pixels) const {
+    const Vertex &bl = corners[0], &br = corners[1], &tl = corners[2];
+    // Upright on the screen: u along x, v along y.
+    if (bl.y != br.y || bl.x != tl.x || bl.u == br.u || bl.v == tl.v) return false;
+    const float w = float(texture.getPixelsWide()), h = float(texture.getPixelsHigh());
+    // Two texels more on each side: the filter reads them at the hole's edge.
+    const float u0 = (limitHole_.getMinX() - 2) / w, u1 = (limitHole_.getMaxX() + 2) / w;
+    const float v0 = (limitHole_.getMinY() - 2) / h, v1 = (limitHole_.getMaxY() + 2) / h;
+    auto x = [&](float u) { return bl.x + (u - bl.u) / (br.u - bl.u) * (br.x - bl.x); };
+    auto y = [&](float v) { return bl.y + (v - bl.v) / (tl.v - bl.v) * (tl.y - bl.y); };
+    const Target& target = targets_.back();
+    const float sx = target.width / target.unitsWide, sy = target.height / target.unitsHigh;
+    const float x0 = std::floor(std::min(x(u0), x(u1)) * sx) - 1,
+                x1 = std::ceil(std::max(x(u0), x(u1)) * sx) + 1;
+    const float y0 = std::floor(std::min(y(v0), y(v1)) * sy) - 1,
+                y1 = std::ceil(std::max(y(v0), y(v1)) * sy) + 1;
+    pixels = Rect(x0, y0, x1 - x0, y1 - y0);
+    return true;
 }
 
 void Renderer::targetCleared(bool opaque) {
     Target& target = targets_.back();
     target.opaque = targets_.size() > 1 && opaque;
+    target.holeMinX = target.holeMinY = 1e30f;
+    target.holeMaxX = target.holeMaxY = -1e30f;
     target.drawnMinX = target.drawnMinY = 1e30f;
     target.drawnMaxX = target.drawnMaxY = -1e30f;
 }
@@ -543,20 +582,44 @@ void Renderer::drawQuad(const Texture2D* texture, BlendFunc blend, const Vertex 
     }
     // What is still queued on the window under an opaque picture that covers all of it would
     // never be seen: drop it instead of filling it.
-    const bool opaqueTexture =
-        texture && (texture->isOpaque() || (texture == limitedTexture_ && limitOpaque_));
+    const bool limitedOpaque = texture && texture == limitedTexture_ && limitOpaque_;
+    const bool opaqueTexture = texture && (texture->isOpaque() || limitedOpaque);
     const bool covers = coversTargetOpaquely(texture, opaqueTexture, blend, corners);
-    if (targets_.size() == 1 && !indices_.empty() && covers) {
+    Rect hole;
+    const bool holed = limitedOpaque && limitHole_.size.width > 0 && limitHole_.size.height > 0;
+    if (targets_.size() == 1 && !indices_.empty() && covers && !holed) {
         hidden_ += pendingDraws_;
         pendingDraws_ = 0;
         pendingCovered_ = 0;
         vertices_.clear();
         indices_.clear();
         batch_.textureCount = 0;
+    } else if (targets_.size() == 1 && !indices_.empty() && covers && holeOnWindow(corners, *texture, hole)) {
+        // Opaque but for a hole: what is queued below shows only through the hole, so it is
+        // drawn there alone (the scissor keeps the rest of the window as it is; the picture
+        // then covers it).
+        const Rect& drawable = clips_.empty() ? Rect(0, 0, drawable_.width, drawable_.height) : clips_.back();
+        const Rect inside = intersection(hole, drawable);
+        const Target& target = targets_.back();
+        const float ux = target.unitsWide / float(std::max(1, target.width));
+        const float uy = target.unitsHigh / float(std::max(1, target.height));
+        const Rect units(inside.origin.x * ux, inside.origin.y * uy, inside.size.width * ux,
+                         inside.size.height * uy);
+        pendingCovered_ = queuedArea(vertices_.data(), indices_.data(), indices_.size(), units);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(GLint(inside.origin.x), GLint(inside.origin.y), GLsizei(inside.size.width),
+                  GLsizei(inside.size.height));
+        flush();
+        applyScissor();
     }
     const Queued queued = prepareBatch(texture, blend, 4, 6);
     if (!queued.ok) return;
-    if (covers) targets_.back().opaque = true;
+    if (covers && targets_.size() > 1) {
+        Target& target = targets_.back();
+        target.opaque = true;
+        target.holeMinX = target.holeMinY = 1e30f;
+        target.holeMaxX = target.holeMaxY = -1e30f;
+    }
     const auto base = uint16_t(vertices_.size());
     queueVertices(queued, corners, 4);
     const uint16_t quad[6] = {base,
@@ -637,10 +700,14 @@ void Renderer::popClip() {
 }
 
 void Renderer::pushRenderTarget(unsigned framebuffer, int width, int height, unsigned colorTexture,
-                                bool opaque) {
+                                bool opaque, Rect hole) {
     flush();
     Target target{framebuffer, width, height, float(width), float(height), colorTexture, clips_.size()};
     target.opaque = opaque;
+    if (hole.size.width > 0 && hole.size.height > 0) {
+        target.holeMinX = hole.getMinX(), target.holeMinY = hole.getMinY();
+        target.holeMaxX = hole.getMaxX(), target.holeMaxY = hole.getMaxY();
+    }
     targets_.push_back(target);
     applyTarget();
 }

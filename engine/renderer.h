@@ -79,26 +79,29 @@ class Renderer {
     // Render targets (used by RenderTexture): draws go to the framebuffer until the matching
     // popRenderTarget. colorTexture is the texture the framebuffer writes; it is not drawn
     // while it is the target (a texture cannot be sampled while it is written).
-    // opaque: every pixel of the target is opaque now (kept track of while drawing).
+    // opaque: every pixel of the target outside hole (its pixels) is opaque now (kept track
+    // of while drawing).
     void pushRenderTarget(unsigned framebuffer, int width, int height, unsigned colorTexture,
-                          bool opaque = false);
+                          bool opaque = false, Rect hole = {});
     void popRenderTarget();
     bool isDrawingToTexture() const { return targets_.size() > 1; }
     // The bounding box of what was queued on the current render target since it was pushed, in
     // its pixels, within the target (empty when nothing was).
     Rect drawnArea() const;
-    // Whether every pixel of the current render target is opaque: it was so when pushed, or an
-    // opaque picture has covered it since, and nothing drawn after could lower alpha.
+    // Whether every pixel of the current render target outside targetHole() is opaque: it was
+    // so when pushed, or an opaque picture has covered it since; draws whose blend may lower
+    // alpha make the hole (their bounding box) larger.
     bool isTargetOpaque() const { return targets_.back().opaque; }
+    Rect targetHole() const;
     // The current render target was cleared (to an opaque colour or not): what was drawn
     // before no longer counts.
     void targetCleared(bool opaque);
     // Until called again, quads of texture show only this part of it (in its pixels, origin
     // bottom-left), cut out of their corners; the caller knows the rest is transparent. Quads
     // whose texture coordinates are not axis-aligned or whose corners differ in colour are
-    // drawn whole. opaque: that part is wholly opaque (a render texture known to be). Null: no
-    // limit.
-    void limitTexture(const Texture2D* texture, Rect pixels, bool opaque = false);
+    // drawn whole. opaque: that part is opaque outside hole (a render texture known to be).
+    // Null: no limit.
+    void limitTexture(const Texture2D* texture, Rect pixels, bool opaque = false, Rect hole = {});
 
     // Draw calls of the last finished frame, and of the frame so far.
     unsigned drawCallsLastFrame() const { return drawCallsLastFrame_; }
@@ -133,6 +136,7 @@ class Renderer {
         size_t clipBase;
         float drawnMinX = 1e30f, drawnMinY = 1e30f, drawnMaxX = -1e30f, drawnMaxY = -1e30f;
         bool opaque = false;
+        float holeMinX = 1e30f, holeMinY = 1e30f, holeMaxX = -1e30f, holeMaxY = -1e30f;
     };
     // A vertex in the batch: as given, with the unit its texture is bound to.
     struct BatchVertex {
@@ -150,11 +154,14 @@ class Renderer {
     struct Queued {
         bool ok = false;
         float unit = 0;
-        bool keepRGB = false;   // alpha 0: adds its colour
-        bool keepAlpha = false; // colour 0: erases
+        bool keepRGB = false;     // alpha 0: adds its colour
+        bool keepAlpha = false;   // colour 0: erases
+        bool lowersAlpha = false; // may lower a render target's alpha
     };
     void applyTarget();
     void applyScissor();
+    // Where on the window (pixels) the hole of an opaque quad lies; false when it cannot be told.
+    bool holeOnWindow(const Vertex (&corners)[4], const Texture2D& texture, Rect& pixels) const;
     // What of the current target can be drawn on (its area and the clip), in its units.
     Rect visibleRect() const;
     Queued prepareBatch(const Texture2D* texture, BlendFunc blend, size_t vertexCount, size_t indexCount);
@@ -178,6 +185,7 @@ class Renderer {
     const Texture2D* limitedTexture_ = nullptr;
     Rect limit_;
     bool limitOpaque_ = false;
+    Rect limitHole_;
     unsigned drawCalls_ = 0;
     unsigned drawCallsLastFrame_ = 0;
     // Covered area on the window in design units squared: drawn this frame, and queued in the
