@@ -45,6 +45,7 @@ struct StageFrame {
     bool craft = false;          // a craft's frame (a level, before its popup)
     long allocations = 0;        // from the frame's hooks to its end (its drawing, and what follows)
     long redrawAllocations = -1; // the same frame drawn once more (nothing else happens)
+    double anyCovered = 0;       // of any frame, a craft's or not
 };
 
 // Screenshot names of a script, in order.
@@ -143,6 +144,7 @@ TEST_P(StageFrames, FewDrawCallsLittleFillNoAllocation) {
         StageFrame& w = worst.at(std::min(f.stage, stages.size() - 1));
         w.drawCalls = std::max(w.drawCalls, f.drawCalls);
         if (f.craft) w.craft = true, w.covered = std::max(w.covered, f.covered);
+        w.anyCovered = std::max(w.anyCovered, f.covered);
         w.allocations = std::max(w.allocations, f.allocations);
         w.redrawAllocations = std::max(w.redrawAllocations, f.redrawAllocations);
     }
@@ -156,8 +158,9 @@ TEST_P(StageFrames, FewDrawCallsLittleFillNoAllocation) {
             EXPECT_LE(w.covered, maxCovered) << "after " << stages[i];
         }
         EXPECT_LE(w.redrawAllocations, 0) << "drawing the frame after " << stages[i];
-        std::printf("  %-30s %2u draw calls %5.2f screens %6ld allocations, %ld drawing it again\n",
-                    stages[i].c_str(), w.drawCalls, w.covered, w.allocations, w.redrawAllocations);
+        std::printf(
+            "  %-30s %2u draw calls %5.2f screens (%5.2f any frame) %6ld allocations, %ld drawing it again\n",
+            stages[i].c_str(), w.drawCalls, w.covered, w.anyCovered, w.allocations, w.redrawAllocations);
         if (w.drawCalls > worst[busiest].drawCalls) busiest = i;
         if (w.covered > worst[widest].covered) widest = i;
     }
