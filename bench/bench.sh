@@ -21,19 +21,31 @@ echo "== sprites (renderer benchmark, then the floor and the peer) =="
 "$build/bench_render" | tee "$work/render.txt"
 "$build/floor_gles" 10000 | tee "$work/floor.txt"
 "$build/peer_sdl_renderer" 10000 | tee "$work/peer.txt"
-ours=$(awk '$1 == 10000 && $2 == "interleaved" { print $6 }' "$work/render.txt")
-ourCalls=$(awk '$1 == 10000 && $2 == "interleaved" { print $3 }' "$work/render.txt")
-ourAllocs=$(awk '$1 == 10000 && $2 == "interleaved" { print $7 }' "$work/render.txt")
-floor=$(sed -n 's/.*draw call \([0-9.]*\) ms\/frame.*/\1/p' "$work/floor.txt")
-firstFloor=$(sed -n 's/.*first presented frame \([0-9.]*\) ms.*/\1/p' "$work/floor.txt")
-peer=$(sed -n 's/.*: \([0-9.]*\) ms\/frame.*/\1/p' "$work/peer.txt")
+# The machine may be shared: two more rounds, one after the other, and the best of each.
+for round in 2 3; do
+    "$build/bench_render" >> "$work/render.txt"
+    "$build/floor_gles" 10000 >> "$work/floor.txt"
+    "$build/peer_sdl_renderer" 10000 >> "$work/peer.txt"
+done
+best() { sort -g | head -1; }
+ours=$(awk '$1 == 10000 && $2 == "interleaved" { print $6 }' "$work/render.txt" | best)
+ourCalls=$(awk '$1 == 10000 && $2 == "interleaved" { print $3 }' "$work/render.txt" | sort -g | tail -1)
+ourAllocs=$(awk '$1 == 10000 && $2 == "interleaved" { print $7 }' "$work/render.txt" | sort -g | tail -1)
+floor=$(sed -n 's/.*draw call \([0-9.]*\) ms\/frame.*/\1/p' "$work/floor.txt" | best)
+firstFloor=$(sed -n 's/.*first presented frame \([0-9.]*\) ms.*/\1/p' "$work/floor.txt" | best)
+peer=$(sed -n 's/.*: \([0-9.]*\) ms\/frame.*/\1/p' "$work/peer.txt" | best)
 
 echo
 echo "== frames at every stage of every screen and craft (1136x640) =="
 "$build/test_perf" --gtest_list_tests --gtest_filter='Game/StageFrames.*' |
     awk '/^  / { print $1 }' | sed 's/^/Game\/StageFrames./' > "$work/stages.txt"
-xargs -P "${BENCH_JOBS:-6}" -I{} sh -c "'$build/test_perf' --gtest_filter='{}' > '$work/stage-\$(echo {} | tr / _).log' 2>&1" \
-    < "$work/stages.txt"
+n=0
+while read -r test; do
+    "$build/test_perf" --gtest_filter="$test" > "$work/stage-${test##*/}.log" 2>&1 &
+    n=$((n + 1))
+    [ $((n % ${BENCH_JOBS:-6})) -eq 0 ] && wait
+done < "$work/stages.txt"
+wait
 printf '%-28s %10s %14s %12s %s\n' "script" "max calls" "craft screens" "redraw allocs" "result"
 for log in "$work"/stage-*.log; do
     line=$(grep -h 'busiest frame' "$log")
@@ -51,8 +63,8 @@ maxAllocs=$(awk '{ if ($4 > m) m = $4 } END { print m + 0 }' "$work/frames.txt")
 echo
 echo "== playthroughs: wall time, x real time, peak memory =="
 "$here/bench/playthrough_frames.sh" "$build" 1136x640 | tee "$work/play-1136x640.txt"
-"$here/bench/playthrough_frames.sh" "$build" 2340x1080 > "$work/play-2340x1080.txt" &
-"$here/bench/playthrough_frames.sh" "$build" 2048x1536 > "$work/play-2048x1536.txt" &
+"$here/bench/playthrough_frames.sh" "$build" 2340x1080 no > "$work/play-2340x1080.txt" &
+"$here/bench/playthrough_frames.sh" "$build" 2048x1536 no > "$work/play-2048x1536.txt" &
 wait
 cat "$work/play-2340x1080.txt" "$work/play-2048x1536.txt"
 slowest=$(awk '/_playthrough / { if (m == "" || $5 < m) m = $5 } END { print m }' "$work/play-1136x640.txt")

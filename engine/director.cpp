@@ -190,7 +190,10 @@ void Director::mainLoop(float dt) {
             if (!hook->removed) hook->fn(dt);
     }
     if (nextScene_) setNextScene();
-    if (screenDrawing_) drawScene();
+    if (screenDrawing_)
+        drawScene();
+    else if (renderer_)
+        renderer_->frameNotDrawn();
     AutoreleasePool::drain();
     for (auto& hook : frameEndHooks_)
         hook();

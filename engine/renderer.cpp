@@ -216,14 +216,10 @@ Renderer::Renderer() {
         program_ = linkProgram(units_);
     }
     if (program_) {
-        uScale_ = glGetUniformLocation(program_, "u_scale");
-        uOffset_ = glGetUniformLocation(program_, "u_offset");
-        // Sampler i reads texture unit i, for good.
-        GLint samplers[kMaxTextureUnits];
-        for (int i = 0; i < kMaxTextureUnits; ++i)
-            samplers[i] = i;
-        glUseProgram(program_);
-        glUniform1iv(glGetUniformLocation(program_, "u_textures"), units_, samplers);
+        int top = 0;
+        while ((2 << top) <= units_ && top + 1 < kVariants)
+            ++top;
+        variants_[top] = makeVariant(program_, units_);
     }
     GLuint buffers[2] = {};
     glGenBuffers(2, buffers);
@@ -247,11 +243,48 @@ Renderer::Renderer() {
 }
 
 Renderer::~Renderer() {
-    if (program_) glDeleteProgram(program_);
+    for (const Variant& variant : variants_)
+        if (variant.program) glDeleteProgram(variant.program);
     GLuint buffers[2] = {vertexBuffer_, indexBuffer_};
     glDeleteBuffers(2, buffers);
     GLuint texture = whiteTexture_;
     glDeleteTextures(1, &texture);
+}
+
+Renderer::Variant Renderer::makeVariant(unsigned program, int units) {
+    Variant variant;
+    variant.program = program;
+    variant.units = units;
+    variant.uScale = glGetUniformLocation(program, "u_scale");
+    variant.uOffset = glGetUniformLocation(program, "u_offset");
+    // Sampler i reads texture unit i, for good.
+    GLint samplers[kMaxTextureUnits];
+    for (int i = 0; i < kMaxTextureUnits; ++i)
+        samplers[i] = i;
+    glUseProgram(program);
+    glUniform1iv(glGetUniformLocation(program, "u_textures"), units, samplers);
+    return variant;
+}
+
+const Renderer::Variant& Renderer::variantFor(int textures) {
+    // The smallest shader that has units for the batch's textures (each unit it has costs a
+    // texture read per pixel on some GPUs); made the first time it is needed.
+    int k = 0;
+    while ((1 << k) < textures && k + 1 < kVariants)
+        ++k;
+    for (; k < kVariants; ++k) {
+        Variant& variant = variants_[k];
+        if (!variant.program && !variant.failed && (1 << k) < units_) {
+            if (const unsigned program = linkProgram(1 << k))
+                variant = makeVariant(program, 1 << k);
+            else
+                variant.failed = true;
+        }
+        if (variant.program && variant.units >= textures) return variant;
+    }
+    for (const Variant& variant : variants_)
+        if (variant.program == program_) return variant;
+    return variants_[0];
 }
 
 void Renderer::beginFrame(Size drawablePixels, Size designSize) {
@@ -322,9 +355,10 @@ void Renderer::flush() {
         return;
     }
     const Target& target = targets_.back();
-    glUseProgram(program_);
-    glUniform2f(uScale_, 2.f / target.unitsWide, 2.f / target.unitsHigh);
-    glUniform2f(uOffset_, -1.f, -1.f);
+    const Variant& program = variantFor(batch_.textureCount);
+    glUseProgram(program.program);
+    glUniform2f(program.uScale, 2.f / target.unitsWide, 2.f / target.unitsHigh);
+    glUniform2f(program.uOffset, -1.f, -1.f);
     // Units the batch does not use get the white texture: none of them may hold the texture
     // being drawn into. Unit 0 is left active, as the rest of the engine expects.
     for (int i = units_ - 1; i >= 0; --i) {

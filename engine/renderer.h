@@ -61,6 +61,9 @@ class Renderer {
     void endFrame();
     // Flushes batched draws now.
     void flush();
+    // A frame of the game went by without being drawn (headless runs): what it drew into render
+    // textures is not counted with the next frame drawn.
+    void frameNotDrawn() { drawCalls_ = 0; }
     // Fills a rectangle given in the current target's coordinates (fade transitions).
     void drawColorRect(const Affine& transform, Rect rect, Color4F color);
 
@@ -169,9 +172,20 @@ class Renderer {
     bool coversTargetOpaquely(const Texture2D* texture, bool opaqueTexture, BlendFunc blend,
                               const Vertex (&corners)[4]) const;
 
+    // The shader for up to units_ textures, and smaller ones for batches of fewer textures
+    // (1, 2, 4, ... units).
+    struct Variant {
+        unsigned program = 0;
+        int units = 0;
+        int uScale = -1, uOffset = -1;
+        bool failed = false;
+    };
+    static constexpr int kVariants = 4;
+    static Variant makeVariant(unsigned program, int units);
+    const Variant& variantFor(int textures);
     unsigned program_ = 0;
     int units_ = 1;
-    int uScale_ = -1, uOffset_ = -1;
+    Variant variants_[kVariants];
     unsigned vertexBuffer_ = 0, indexBuffer_ = 0;
     unsigned whiteTexture_ = 0;
     unsigned defaultFramebuffer_ = 0;
