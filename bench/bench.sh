@@ -28,9 +28,9 @@ for round in 2 3; do
     "$build/peer_sdl_renderer" 10000 >> "$work/peer.txt"
 done
 best() { sort -g | head -1; }
-ours=$(awk '$1 == 10000 && $2 == "interleaved" { print $6 }' "$work/render.txt" | best)
+ours=$(awk '$1 == 10000 && $2 == "interleaved" { print $5 }' "$work/render.txt" | best)
 ourCalls=$(awk '$1 == 10000 && $2 == "interleaved" { print $3 }' "$work/render.txt" | sort -g | tail -1)
-ourAllocs=$(awk '$1 == 10000 && $2 == "interleaved" { print $7 }' "$work/render.txt" | sort -g | tail -1)
+ourAllocs=$(awk '$1 == 10000 && $2 == "interleaved" { print $6 }' "$work/render.txt" | sort -g | tail -1)
 floor=$(sed -n 's/.*draw call \([0-9.]*\) ms\/frame.*/\1/p' "$work/floor.txt" | best)
 firstFloor=$(sed -n 's/.*first presented frame \([0-9.]*\) ms.*/\1/p' "$work/floor.txt" | best)
 peer=$(sed -n 's/.*: \([0-9.]*\) ms\/frame.*/\1/p' "$work/peer.txt" | best)
