@@ -45,9 +45,10 @@ monkey: build
 	@cmake --build build-address-undefined -j $(JOBS) --target papercraft
 	$(SANITIZER_ENV) tools/monkey.sh build-address-undefined/papercraft $(BUILD)/assets $(MONKEY_EVENTS) $(MONKEY_SEED)
 
+# Every figure of the performance table beside the floor and the peer (bench/bench.sh); the
+# scene-change figures come from bench/scene_change.sh, which bench.sh runs when it is there.
 bench: build
-	SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./$(BUILD)/bench_render
-	SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy bench/playthrough_frames.sh $(BUILD)
+	SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LP_NUM_THREADS=2 bench/bench.sh $(BUILD)
 
 # Release builds of the code with warnings as errors, with GCC and with clang, as packagers build.
 CODE_TARGETS := papercraft test_android test_app test_assets test_engine test_levels test_perf test_playthrough test_screens \

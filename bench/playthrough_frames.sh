@@ -4,7 +4,7 @@
 # first craft and back) with --draw-frames, every frame drawn and presented, with the peak
 # draw calls and covered area of a frame (a whole playthrough drawn frame by frame takes
 # minutes on a software GL).
-#   bench/playthrough_frames.sh BUILD_DIR [SIZE]
+#   bench/playthrough_frames.sh BUILD_DIR [SIZE] [no]   (no: without the --draw-frames run)
 set -euo pipefail
 build=${1:-build}
 size=${2:-1136x640}
@@ -29,4 +29,4 @@ report() { # $1: script, $2: extra flag
         "$(awk -v g="$game" -v w="$wall" 'BEGIN { print (w > 0 ? g / w : 0) }')" "$calls" "$cover"
 }
 for script in "$here"/tests/scripts/level*_playthrough.jsonl; do report "$script" ""; done
-report "$here/tests/scripts/open_level1.jsonl" --draw-frames
+[ "${3:-yes}" = no ] || report "$here/tests/scripts/open_level1.jsonl" --draw-frames

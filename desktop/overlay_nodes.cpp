@@ -36,10 +36,8 @@ void RoundedBox::draw(Renderer& renderer, const Affine& transform, float display
     const float r = std::clamp(radius_, 0.f, std::min(w, h) / 2);
     // The outline, counter-clockwise from the bottom-right corner's arc, each point with its
     // outward direction for the feathered edge.
-    struct Outline {
-        Vec2 point, outward;
-    };
-    std::vector<Outline> outline;
+    std::vector<Outline>& outline = outline_;
+    outline.clear();
     const Vec2 centres[4] = {{w - r, r}, {w - r, h - r}, {r, h - r}, {r, r}};
     for (int corner = 0; corner < 4; ++corner) {
         const float start = -kPi / 2 + corner * kPi / 2;
@@ -50,8 +48,10 @@ void RoundedBox::draw(Renderer& renderer, const Affine& transform, float display
         }
     }
     const Color3B tint = color_;
-    std::vector<Vertex> vertices;
-    std::vector<uint16_t> indices;
+    std::vector<Vertex>& vertices = vertices_;
+    std::vector<uint16_t>& indices = indices_;
+    vertices.clear();
+    indices.clear();
     vertices.push_back(makeVertex(transform.apply({w / 2, h / 2}), {0.5f, 0.5f}, tint, displayedOpacity));
     for (const Outline& o : outline) {
         vertices.push_back(makeVertex(transform.apply(o.point), {0.5f, 0.5f}, tint, displayedOpacity));

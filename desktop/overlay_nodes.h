@@ -5,7 +5,9 @@
 
 #include "engine/engine.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace desktop {
 
@@ -18,7 +20,14 @@ class RoundedBox : public engine::Node {
     void draw(engine::Renderer& renderer, const engine::Affine& transform, float displayedOpacity) override;
 
   private:
+    struct Outline {
+        engine::Vec2 point, outward;
+    };
     float radius_ = 0;
+    // Kept between frames so that drawing allocates nothing once they have their size.
+    std::vector<Outline> outline_;
+    std::vector<engine::Vertex> vertices_;
+    std::vector<uint16_t> indices_;
 };
 
 // The scale that undoes the exact-fit stretch of the design area over the window, so a card

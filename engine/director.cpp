@@ -195,7 +195,10 @@ void Director::mainLoop(float dt) {
             if (!hook->removed) hook->fn(dt);
     }
     if (nextScene_) setNextScene();
-    if (screenDrawing_) drawScene();
+    if (screenDrawing_)
+        drawScene();
+    else if (renderer_)
+        renderer_->frameNotDrawn();
     AutoreleasePool::drain();
     // The scene that went is gone now: the pictures only it showed leave the GPU.
     if (releasePicturesAfterFrame_) {

@@ -10,6 +10,13 @@
 namespace engine {
 
 namespace {
+Rect unite(const Rect& a, const Rect& b) {
+    const float x0 = std::min(a.getMinX(), b.getMinX()), y0 = std::min(a.getMinY(), b.getMinY());
+    return Rect(x0, y0, std::max(a.getMaxX(), b.getMaxX()) - x0, std::max(a.getMaxY(), b.getMaxY()) - y0);
+}
+} // namespace
+
+namespace {
 Renderer* currentRenderer() {
     Director* director = Director::peekInstance();
     return director ? director->getRenderer() : nullptr;
@@ -98,7 +105,7 @@ RenderTexture::~RenderTexture() {
 void RenderTexture::begin() {
     Renderer* renderer = currentRenderer();
     if (!isValid() || !renderer) return;
-    renderer->pushRenderTarget(framebuffer_, width_, height_, texture_->getName());
+    renderer->pushRenderTarget(framebuffer_, width_, height_, texture_->getName(), opaque_ && !empty_, hole_);
     if (drawing_++ == 0) drawsAtBegin_ = renderer->drawsQueued();
 }
 
@@ -121,6 +128,10 @@ void RenderTexture::clear(float r, float g, float b, float a) {
     if (scissor) glEnable(GL_SCISSOR_TEST);
     // Cleared to transparent it holds nothing, whatever was drawn before; draws counted from now.
     empty_ = a <= 0;
+    opaque_ = a >= 1;
+    hole_ = Rect();
+    renderer->targetCleared(opaque_);
+    content_ = Rect(0, 0, float(width_), float(height_));
     drawsAtBegin_ = renderer->drawsQueued();
     if (wrapped) end();
 }
@@ -130,7 +141,13 @@ void RenderTexture::end() {
     if (drawing_ <= 0 || !renderer) return;
     // Anything queued since the outermost begin may have drawn here (draws into another render
     // texture nested inside count too: that errs on the side of drawing).
-    if (renderer->drawsQueued() != drawsAtBegin_) empty_ = false;
+    if (renderer->drawsQueued() != drawsAtBegin_) {
+        const Rect drawn = renderer->drawnArea();
+        content_ = empty_ ? drawn : unite(content_, drawn);
+        empty_ = false;
+    }
+    opaque_ = !empty_ && renderer->isTargetOpaque();
+    hole_ = renderer->targetHole();
     --drawing_;
     renderer->popRenderTarget();
 }
@@ -141,7 +158,18 @@ void RenderTexture::visit(Renderer& renderer, const Affine& parentTransform, flo
     const bool blendKeepsWhatIsUnder = blend == BlendFunc::alphaPremultiplied() ||
                                        blend == BlendFunc::additive() || blend == BlendFunc{0x302, 0x303};
     if (!empty_ || !sprite_ || !blendKeepsWhatIsUnder) {
+        // Only the part that was drawn into, with a margin for the texture's filtering: the
+        // rest is transparent and would change nothing.
+        const Rect shown(content_.origin.x - 2, content_.origin.y - 2, content_.size.width + 4,
+                         content_.size.height + 4);
+        const bool cut = !empty_ && sprite_ && blendKeepsWhatIsUnder &&
+                         (shown.getMinX() > 0 || shown.getMinY() > 0 || shown.getMaxX() < float(width_) ||
+                          shown.getMaxY() < float(height_));
+        // Known to be opaque, it hides what is below it on the screen.
+        if (cut || opaque_)
+            renderer.limitTexture(texture_.get(), cut ? shown : content_, opaque_ && !empty_, hole_);
         Node::visit(renderer, parentTransform, parentOpacity);
+        if (cut || opaque_) renderer.limitTexture(nullptr, {});
         return;
     }
     // Empty: the picture would fill its whole area with transparent pixels. Draw the rest.

@@ -57,6 +57,10 @@ class RenderTexture : public Node {
     // True while the texture holds nothing (made, or cleared to transparent, and nothing drawn
     // into it since). An empty render texture draws nothing; its other children still draw.
     bool isEmpty() const { return empty_; }
+    // The part of the texture that can hold something other than transparent pixels, in its
+    // pixels (origin bottom-left): what was drawn into it since it was last cleared to
+    // transparent. Only this part is drawn (the rest would fill the screen with nothing).
+    Rect getContentRect() const { return empty_ ? Rect() : content_; }
 
     void visit(Renderer& renderer, const Affine& parentTransform, float parentOpacity) override;
 
@@ -71,6 +75,9 @@ class RenderTexture : public Node {
     int width_ = 0, height_ = 0;
     int drawing_ = 0;
     bool empty_ = true;
+    Rect content_;        // while not empty
+    bool opaque_ = false; // every pixel outside hole_ is opaque
+    Rect hole_;
     unsigned long long drawsAtBegin_ = 0; // the renderer's draw count at the outermost begin()
 };
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <string>
 
 namespace engine {
 
@@ -25,28 +26,45 @@ const char* kVertexShader = R"(
 attribute vec2 a_position;
 attribute vec2 a_texCoord;
 attribute vec4 a_color;
+attribute float a_unit;
 uniform vec2 u_scale;
 uniform vec2 u_offset;
 varying vec2 v_texCoord;
 varying vec4 v_color;
+varying float v_unit;
 void main() {
     gl_Position = vec4(a_position * u_scale + u_offset, 0.0, 1.0);
     v_texCoord = a_texCoord;
     v_color = a_color;
+    v_unit = a_unit;
 }
 )";
 
-const char* kFragmentShader = R"(
-precision mediump float;
-uniform sampler2D u_texture;
-varying vec2 v_texCoord;
-varying vec4 v_color;
-void main() {
-    gl_FragColor = texture2D(u_texture, v_texCoord) * v_color;
+// The fragment shader for a batch over `units` textures: each vertex names the unit its
+// texture is bound to, and a chain of comparisons picks that sampler (GLSL ES 1.00 indexes
+// sampler arrays only by constants). The unit is the same on every vertex of a triangle.
+std::string fragmentShader(int units) {
+    std::string source = "precision mediump float;\n"
+                         "uniform sampler2D u_textures[" +
+                         std::to_string(units) +
+                         "];\n"
+                         "varying vec2 v_texCoord;\n"
+                         "varying vec4 v_color;\n"
+                         "varying float v_unit;\n"
+                         "vec4 texel() {\n";
+    for (int i = 0; i + 1 < units; ++i)
+        source += "    if (v_unit < " + std::to_string(i) + ".5) return texture2D(u_textures[" +
+                  std::to_string(i) + "], v_texCoord);\n";
+    source += "    return texture2D(u_textures[" + std::to_string(units - 1) +
+              "], v_texCoord);\n"
+              "}\n"
+              "void main() {\n"
+              "    gl_FragColor = texel() * v_color;\n"
+              "}\n";
+    return source;
 }
-)";
 
-enum Attribute : GLuint { kPosition = 0, kTexCoord = 1, kColor = 2 };
+enum Attribute : GLuint { kPosition = 0, kTexCoord = 1, kColor = 2, kUnit = 3 };
 
 GLuint compileShader(GLenum type, const char* source) {
     GLuint shader = glCreateShader(type);
@@ -64,9 +82,10 @@ GLuint compileShader(GLenum type, const char* source) {
     return shader;
 }
 
-GLuint linkProgram() {
+GLuint linkProgram(int units) {
+    const std::string fragmentSource = fragmentShader(units);
     GLuint vertex = compileShader(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fragment = compileShader(GL_FRAGMENT_SHADER, kFragmentShader);
+    GLuint fragment = compileShader(GL_FRAGMENT_SHADER, fragmentSource.c_str());
     if (!vertex || !fragment) {
         if (vertex) glDeleteShader(vertex);
         if (fragment) glDeleteShader(fragment);
@@ -78,6 +97,7 @@ GLuint linkProgram() {
     glBindAttribLocation(program, kPosition, "a_position");
     glBindAttribLocation(program, kTexCoord, "a_texCoord");
     glBindAttribLocation(program, kColor, "a_color");
+    glBindAttribLocation(program, kUnit, "a_unit");
     glLinkProgram(program);
     glDeleteShader(vertex);
     glDeleteShader(fragment);
@@ -104,6 +124,68 @@ BlendFunc premultipliedEquivalent(BlendFunc blend) {
     return blend;
 }
 
+// Area of a triangle's part inside the rectangle [x0, x1] x [y0, y1] (what the GPU fills of it).
+double clippedTriangleArea(const float (&corners)[3][2], float x0, float y0, float x1, float y1) {
+    float polygon[2][9][2];
+    int count = 3;
+    for (int i = 0; i < 3; ++i)
+        polygon[0][i][0] = corners[i][0], polygon[0][i][1] = corners[i][1];
+    int from = 0;
+    // One edge of the rectangle at a time: axis (0: x, 1: y), limit, whether inside is above it.
+    const struct {
+        int axis;
+        float limit;
+        bool above;
+    } edges[4] = {{0, x0, true}, {0, x1, false}, {1, y0, true}, {1, y1, false}};
+    for (const auto& edge : edges) {
+        const float(*in)[2] = polygon[from];
+        float(*out)[2] = polygon[1 - from];
+        int kept = 0;
+        for (int i = 0; i < count; ++i) {
+            const float* p = in[i];
+            const float* q = in[(i + 1) % count];
+            const float dp = (p[edge.axis] - edge.limit) * (edge.above ? 1.f : -1.f);
+            const float dq = (q[edge.axis] - edge.limit) * (edge.above ? 1.f : -1.f);
+            if (dp >= 0) out[kept][0] = p[0], out[kept][1] = p[1], ++kept;
+            if ((dp >= 0) != (dq >= 0)) {
+                const float t = dp / (dp - dq);
+                out[kept][0] = p[0] + (q[0] - p[0]) * t;
+                out[kept][1] = p[1] + (q[1] - p[1]) * t;
+                ++kept;
+            }
+        }
+        count = kept;
+        from = 1 - from;
+        if (count < 3) return 0;
+    }
+    double twice = 0;
+    const float(*poly)[2] = polygon[from];
+    for (int i = 0; i < count; ++i) {
+        const float* p = poly[i];
+        const float* q = poly[(i + 1) % count];
+        twice += double(p[0]) * q[1] - double(q[0]) * p[1];
+    }
+    return std::fabs(twice) * 0.5;
+}
+
+// Area of the indexed triangles inside the visible rectangle, in the target's units squared.
+template <typename V>
+double queuedArea(const V* vertices, const uint16_t* indices, size_t indexCount, const Rect& visible) {
+    double area = 0;
+    const float x0 = visible.getMinX(), y0 = visible.getMinY(), x1 = visible.getMaxX(),
+                y1 = visible.getMaxY();
+    for (size_t i = 0; i + 2 < indexCount; i += 3) {
+        const V &a = vertices[indices[i]], &b = vertices[indices[i + 1]], &c = vertices[indices[i + 2]];
+        const float corners[3][2] = {{a.x, a.y}, {b.x, b.y}, {c.x, c.y}};
+        area += clippedTriangleArea(corners, x0, y0, x1, y1);
+    }
+    return area;
+}
+
+constexpr BlendFunc kOver = BlendFunc::alphaPremultiplied();
+constexpr BlendFunc kAdd{GL_ONE, GL_ONE};
+constexpr BlendFunc kErase = BlendFunc::erase();
+
 } // namespace
 
 Vertex makeVertex(Vec2 position, Vec2 texCoord, Color3B tint, float opacity) {
@@ -124,11 +206,20 @@ Renderer::Renderer() {
     GLint framebuffer = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
     defaultFramebuffer_ = unsigned(framebuffer);
-    program_ = linkProgram();
+    GLint hardwareUnits = 1;
+    glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &hardwareUnits);
+    units_ = std::clamp(int(hardwareUnits), 1, kMaxTextureUnits);
+    program_ = linkProgram(units_);
+    if (!program_ && units_ > 1) {
+        logWarning("Renderer: drawing with one texture per batch");
+        units_ = 1;
+        program_ = linkProgram(units_);
+    }
     if (program_) {
-        uScale_ = glGetUniformLocation(program_, "u_scale");
-        uOffset_ = glGetUniformLocation(program_, "u_offset");
-        uTexture_ = glGetUniformLocation(program_, "u_texture");
+        int top = 0;
+        while ((2 << top) <= units_ && top + 1 < kVariants)
+            ++top;
+        variants_[top] = makeVariant(program_, units_);
     }
     GLuint buffers[2] = {};
     glGenBuffers(2, buffers);
@@ -152,11 +243,48 @@ Renderer::Renderer() {
 }
 
 Renderer::~Renderer() {
-    if (program_) glDeleteProgram(program_);
+    for (const Variant& variant : variants_)
+        if (variant.program) glDeleteProgram(variant.program);
     GLuint buffers[2] = {vertexBuffer_, indexBuffer_};
     glDeleteBuffers(2, buffers);
     GLuint texture = whiteTexture_;
     glDeleteTextures(1, &texture);
+}
+
+Renderer::Variant Renderer::makeVariant(unsigned program, int units) {
+    Variant variant;
+    variant.program = program;
+    variant.units = units;
+    variant.uScale = glGetUniformLocation(program, "u_scale");
+    variant.uOffset = glGetUniformLocation(program, "u_offset");
+    // Sampler i reads texture unit i, for good.
+    GLint samplers[kMaxTextureUnits];
+    for (int i = 0; i < kMaxTextureUnits; ++i)
+        samplers[i] = i;
+    glUseProgram(program);
+    glUniform1iv(glGetUniformLocation(program, "u_textures"), units, samplers);
+    return variant;
+}
+
+const Renderer::Variant& Renderer::variantFor(int textures) {
+    // The smallest shader that has units for the batch's textures (each unit it has costs a
+    // texture read per pixel on some GPUs); made the first time it is needed.
+    int k = 0;
+    while ((1 << k) < textures && k + 1 < kVariants)
+        ++k;
+    for (; k < kVariants; ++k) {
+        Variant& variant = variants_[k];
+        if (!variant.program && !variant.failed && (1 << k) < units_) {
+            if (const unsigned program = linkProgram(1 << k))
+                variant = makeVariant(program, 1 << k);
+            else
+                variant.failed = true;
+        }
+        if (variant.program && variant.units >= textures) return variant;
+    }
+    for (const Variant& variant : variants_)
+        if (variant.program == program_) return variant;
+    return variants_[0];
 }
 
 void Renderer::beginFrame(Size drawablePixels, Size designSize) {
@@ -184,6 +312,17 @@ void Renderer::endFrame() {
     hidden_ = 0;
     peakDrawCalls_ = std::max(peakDrawCalls_, drawCallsLastFrame_);
     peakCovered_ = std::max(peakCovered_, coveredLastFrame_);
+    ++framesEnded_;
+}
+
+Rect Renderer::visibleRect() const {
+    const Target& target = targets_.back();
+    if (clips_.size() <= target.clipBase) return Rect(0, 0, target.unitsWide, target.unitsHigh);
+    // The clip is in pixels.
+    const Rect& clip = clips_.back();
+    const float sx = target.unitsWide / float(std::max(1, target.width));
+    const float sy = target.unitsHigh / float(std::max(1, target.height));
+    return Rect(clip.origin.x * sx, clip.origin.y * sy, clip.size.width * sx, clip.size.height * sy);
 }
 
 void Renderer::applyTarget() {
@@ -210,24 +349,29 @@ void Renderer::flush() {
     if (!program_) {
         vertices_.clear();
         indices_.clear();
+        batch_.textureCount = 0;
         pendingCovered_ = 0;
         pendingDraws_ = 0;
         return;
     }
     const Target& target = targets_.back();
-    glUseProgram(program_);
-    glUniform2f(uScale_, 2.f / target.unitsWide, 2.f / target.unitsHigh);
-    glUniform2f(uOffset_, -1.f, -1.f);
-    glUniform1i(uTexture_, 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, batch_.texture ? batch_.texture : whiteTexture_);
+    const Variant& program = variantFor(batch_.textureCount);
+    glUseProgram(program.program);
+    glUniform2f(program.uScale, 2.f / target.unitsWide, 2.f / target.unitsHigh);
+    glUniform2f(program.uOffset, -1.f, -1.f);
+    // Units the batch does not use get the white texture: none of them may hold the texture
+    // being drawn into. Unit 0 is left active, as the rest of the engine expects.
+    for (int i = units_ - 1; i >= 0; --i) {
+        glActiveTexture(GLenum(GL_TEXTURE0 + i));
+        glBindTexture(GL_TEXTURE_2D, i < batch_.textureCount ? batch_.textures[i] : whiteTexture_);
+    }
     glEnable(GL_BLEND);
     glBlendFunc(batch_.blend.src, batch_.blend.dst);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
 
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(Vertex)), vertices_.data(),
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(BatchVertex)), vertices_.data(),
                  GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices_.size() * sizeof(uint16_t)), indices_.data(),
@@ -235,12 +379,15 @@ void Renderer::flush() {
     glEnableVertexAttribArray(kPosition);
     glEnableVertexAttribArray(kTexCoord);
     glEnableVertexAttribArray(kColor);
-    glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<const void*>(offsetof(Vertex, x)));
-    glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<const void*>(offsetof(Vertex, u)));
-    glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
-                          reinterpret_cast<const void*>(offsetof(Vertex, r)));
+    glEnableVertexAttribArray(kUnit);
+    glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(BatchVertex),
+                          reinterpret_cast<const void*>(offsetof(BatchVertex, x)));
+    glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(BatchVertex),
+                          reinterpret_cast<const void*>(offsetof(BatchVertex, u)));
+    glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(BatchVertex),
+                          reinterpret_cast<const void*>(offsetof(BatchVertex, r)));
+    glVertexAttribPointer(kUnit, 1, GL_FLOAT, GL_FALSE, sizeof(BatchVertex),
+                          reinterpret_cast<const void*>(offsetof(BatchVertex, unit)));
     glDrawElements(GL_TRIANGLES, GLsizei(indices_.size()), GL_UNSIGNED_SHORT, nullptr);
     ++drawCalls_;
     covered_ += pendingCovered_;
@@ -248,31 +395,76 @@ void Renderer::flush() {
     pendingDraws_ = 0;
     vertices_.clear();
     indices_.clear();
+    batch_.textureCount = 0;
 }
 
-bool Renderer::prepareBatch(const Texture2D* texture, BlendFunc blend, size_t vertexCount,
-                            size_t indexCount) {
-    if (vertexCount == 0 || indexCount == 0 || vertexCount > kMaxBatchVertices) return false;
-    const unsigned name = texture ? texture->getName() : 0;
-    if (texture && name == 0) return false; // a texture that failed to load draws nothing
-    if (name != 0 && name == targets_.back().colorTexture) return false; // would read what it writes
+Renderer::Queued Renderer::prepareBatch(const Texture2D* texture, BlendFunc blend, size_t vertexCount,
+                                        size_t indexCount) {
+    Queued queued;
+    if (vertexCount == 0 || indexCount == 0 || vertexCount > kMaxBatchVertices) return queued;
+    const unsigned name = texture ? texture->getName() : whiteTexture_;
+    if (name == 0) return queued;                            // a texture that failed to load draws nothing
+    if (name == targets_.back().colorTexture) return queued; // would read what it writes
     blend = premultipliedEquivalent(blend);
-    if (!indices_.empty() && (name != batch_.texture || !(blend == batch_.blend) ||
-                              vertices_.size() + vertexCount > kMaxBatchVertices))
+    // On the window only colour counts (the screen is opaque), so adding and erasing are the
+    // usual blend with premultiplied vertices: an alpha of 0 adds the colour, a colour of 0
+    // keeps alpha's share of what is below. In a render texture alpha is kept, so they stay.
+    if (targets_.size() == 1 && blend == kAdd) {
+        blend = kOver;
+        queued.keepRGB = true;
+    } else if (targets_.size() == 1 && blend == kErase) {
+        blend = kOver;
+        queued.keepAlpha = true;
+    }
+    // Over and adding keep an opaque target opaque; any other blend may lower its alpha.
+    queued.lowersAlpha = targets_.size() > 1 && !(blend == kOver || blend == kAdd);
+    int unit = 0;
+    while (unit < batch_.textureCount && batch_.textures[unit] != name)
+        ++unit;
+    if (!indices_.empty() &&
+        (!(blend == batch_.blend) || unit == units_ || vertices_.size() + vertexCount > kMaxBatchVertices)) {
         flush();
-    batch_.texture = name;
+        unit = 0;
+    }
+    if (unit == batch_.textureCount) batch_.textures[batch_.textureCount++] = name;
     batch_.blend = blend;
     ++drawsQueued_;
     ++pendingDraws_;
-    return true;
+    queued.ok = true;
+    queued.unit = float(unit);
+    return queued;
+}
+
+void Renderer::queueVertices(const Queued& queued, const Vertex* vertices, size_t count) {
+    Target& target = targets_.back();
+    const bool offscreen = targets_.size() > 1;
+    for (size_t i = 0; i < count; ++i) {
+        const Vertex& v = vertices[i];
+        if (offscreen) {
+            target.drawnMinX = std::min(target.drawnMinX, v.x),
+            target.drawnMaxX = std::max(target.drawnMaxX, v.x);
+            target.drawnMinY = std::min(target.drawnMinY, v.y),
+            target.drawnMaxY = std::max(target.drawnMaxY, v.y);
+            if (queued.lowersAlpha) {
+                target.holeMinX = std::min(target.holeMinX, v.x);
+                target.holeMaxX = std::max(target.holeMaxX, v.x);
+                target.holeMinY = std::min(target.holeMinY, v.y);
+                target.holeMaxY = std::max(target.holeMaxY, v.y);
+            }
+        }
+        BatchVertex out{v.x, v.y, v.u, v.v, v.r, v.g, v.b, v.a, queued.unit};
+        if (queued.keepRGB) out.a = 0;
+        if (queued.keepAlpha) out.r = out.g = out.b = 0;
+        vertices_.push_back(out);
+    }
 }
 
 // Whether the quad replaces every pixel of the current target: an opaque picture (or plain
 // colour) at full opacity, blended so the source wins, axis-aligned over the whole target
 // (to within a quarter pixel, so every pixel centre is inside), with no clip.
-bool Renderer::coversTargetOpaquely(const Texture2D* texture, BlendFunc blend,
+bool Renderer::coversTargetOpaquely(const Texture2D* texture, bool opaqueTexture, BlendFunc blend,
                                     const Vertex (&corners)[4]) const {
-    if (texture && (!texture->isOpaque() || texture->getName() == 0)) return false;
+    if (texture && (!opaqueTexture || texture->getName() == 0)) return false;
     blend = premultipliedEquivalent(blend);
     if (blend.src != GL_ONE || (blend.dst != GL_ONE_MINUS_SRC_ALPHA && blend.dst != GL_ZERO)) return false;
     const Target& target = targets_.back();
@@ -295,28 +487,175 @@ bool Renderer::coversTargetOpaquely(const Texture2D* texture, BlendFunc blend,
     return minX <= ex && minY <= ey && maxX >= target.unitsWide - ex && maxY >= target.unitsHigh - ey;
 }
 
-double Renderer::queuedArea(const Vertex* vertices, const uint16_t* indices, size_t indexCount) const {
-    double area = 0;
-    for (size_t i = 0; i + 2 < indexCount; i += 3) {
-        const Vertex &a = vertices[indices[i]], &b = vertices[indices[i + 1]], &c = vertices[indices[i + 2]];
-        area += std::fabs(double(b.x - a.x) * (c.y - a.y) - double(c.x - a.x) * (b.y - a.y)) * 0.5;
-    }
-    return area;
+Rect Renderer::targetHole() const {
+    const Target& target = targets_.back();
+    const float x0 = std::max(0.f, std::floor(target.holeMinX)),
+                y0 = std::max(0.f, std::floor(target.holeMinY));
+    const float x1 = std::min(target.unitsWide, std::ceil(target.holeMaxX));
+    const float y1 = std::min(target.unitsHigh, std::ceil(target.holeMaxY));
+    if (x1 <= x0 || y1 <= y0) return Rect();
+    return Rect(x0, y0, x1 - x0, y1 - y0);
 }
 
-void Renderer::drawQuad(const Texture2D* texture, BlendFunc blend, const Vertex (&corners)[4]) {
+Rect Renderer::drawnArea() const {
+    const Target& target = targets_.back();
+    const float x0 = std::max(0.f, std::floor(target.drawnMinX)),
+                y0 = std::max(0.f, std::floor(target.drawnMinY));
+    const float x1 = std::min(target.unitsWide, std::ceil(target.drawnMaxX));
+    const float y1 = std::min(target.unitsHigh, std::ceil(target.drawnMaxY));
+    if (x1 <= x0 || y1 <= y0) return Rect();
+    return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+void Renderer::limitTexture(const Texture2D* texture, Rect pixels, bool opaque, Rect hole) {
+    limitedTexture_ = texture;
+    limit_ = pixels;
+    limitOpaque_ = texture && opaque;
+    limitHole_ = hole;
+}
+
+bool Renderer::holeOnWindow(const Vertex (&corners)[4], const Texture2D& texture, Rect& pixels) const {
+    const Vertex &bl = corners[0], &br = corners[1], &tl = corners[2];
+    // Upright on the screen: u along x, v along y.
+    if (bl.y != br.y || bl.x != tl.x || bl.u == br.u || bl.v == tl.v) return false;
+    const float w = float(texture.getPixelsWide()), h = float(texture.getPixelsHigh());
+    // Two texels more on each side: the filter reads them at the hole's edge.
+    const float u0 = (limitHole_.getMinX() - 2) / w, u1 = (limitHole_.getMaxX() + 2) / w;
+    const float v0 = (limitHole_.getMinY() - 2) / h, v1 = (limitHole_.getMaxY() + 2) / h;
+    auto x = [&](float u) { return bl.x + (u - bl.u) / (br.u - bl.u) * (br.x - bl.x); };
+    auto y = [&](float v) { return bl.y + (v - bl.v) / (tl.v - bl.v) * (tl.y - bl.y); };
+    const Target& target = targets_.back();
+    const float sx = target.width / target.unitsWide, sy = target.height / target.unitsHigh;
+    const float x0 = std::floor(std::min(x(u0), x(u1)) * sx) - 1,
+                x1 = std::ceil(std::max(x(u0), x(u1)) * sx) + 1;
+    const float y0 = std::floor(std::min(y(v0), y(v1)) * sy) - 1,
+                y1 = std::ceil(std::max(y(v0), y(v1)) * sy) + 1;
+    pixels = Rect(x0, y0, x1 - x0, y1 - y0);
+    return true;
+}
+
+void Renderer::targetCleared(bool opaque) {
+    Target& target = targets_.back();
+    target.opaque = targets_.size() > 1 && opaque;
+    target.holeMinX = target.holeMinY = 1e30f;
+    target.holeMaxX = target.holeMaxY = -1e30f;
+    target.drawnMinX = target.drawnMinY = 1e30f;
+    target.drawnMaxX = target.drawnMaxY = -1e30f;
+}
+
+// Whether a transparent source pixel leaves what is below as it is (so need not be drawn).
+static bool keepsWhatIsUnderTransparent(BlendFunc blend) {
+    blend = premultipliedEquivalent(blend);
+    return blend == kOver || blend == kAdd || blend == kErase;
+}
+
+static Rect intersection(const Rect& a, const Rect& b) {
+    const float x0 = std::max(a.getMinX(), b.getMinX()), y0 = std::max(a.getMinY(), b.getMinY());
+    const float x1 = std::min(a.getMaxX(), b.getMaxX()), y1 = std::min(a.getMaxY(), b.getMaxY());
+    return x1 > x0 && y1 > y0 ? Rect(x0, y0, x1 - x0, y1 - y0) : Rect();
+}
+
+// A quad can be cut down when its texture coordinates run along its edges (u along the bottom,
+// v along the left), it is a parallelogram (an affine picture of a rectangle) and its corners
+// share one colour, so every part of it keeps what it had.
+static bool cuttable(const Vertex (&q)[4]) {
+    const Vertex &bl = q[0], &br = q[1], &tl = q[2], &tr = q[3];
+    auto sameColour = [](const Vertex& a, const Vertex& b) {
+        return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+    };
+    const bool upright = bl.u == tl.u && br.u == tr.u && bl.v == br.v && tl.v == tr.v;
+    const bool parallelogram =
+        std::fabs((br.x - bl.x) - (tr.x - tl.x)) < 1e-3f && std::fabs((br.y - bl.y) - (tr.y - tl.y)) < 1e-3f;
+    return upright && parallelogram && sameColour(bl, br) && sameColour(bl, tl) && sameColour(bl, tr);
+}
+
+// Cuts the quad down to the part of its texture inside region (texture pixels); false when
+// nothing of the quad is left. Corners: bottom-left, bottom-right, top-left, top-right.
+static bool cutQuad(Vertex (&quad)[4], const Texture2D& texture, const Rect& region) {
+    Vertex &bl = quad[0], &br = quad[1], &tl = quad[2], &tr = quad[3];
+    const float w = float(texture.getPixelsWide()), h = float(texture.getPixelsHigh());
+    if (w <= 0 || h <= 0 || bl.u == br.u || bl.v == tl.v) return true;
+    // The quad's u runs along its bottom edge, v along its left edge.
+    auto range = [](float a, float b, float from, float to, float& s0, float& s1) {
+        const float p = (from - a) / (b - a), q = (to - a) / (b - a);
+        s0 = std::max(0.f, std::min(p, q));
+        s1 = std::min(1.f, std::max(p, q));
+    };
+    float s0, s1, t0, t1;
+    range(bl.u, br.u, region.getMinX() / w, region.getMaxX() / w, s0, s1);
+    range(bl.v, tl.v, region.getMinY() / h, region.getMaxY() / h, t0, t1);
+    if (s1 <= s0 || t1 <= t0) return false;
+    const Vertex o = bl;
+    const float ex = br.x - o.x, ey = br.y - o.y, fx = tl.x - o.x, fy = tl.y - o.y;
+    const float du = br.u - o.u, dv = tl.v - o.v;
+    auto at = [&](Vertex& v, float s, float t) {
+        v.x = o.x + s * ex + t * fx;
+        v.y = o.y + s * ey + t * fy;
+        v.u = o.u + s * du;
+        v.v = o.v + t * dv;
+    };
+    at(bl, s0, t0), at(br, s1, t0), at(tl, s0, t1), at(tr, s1, t1);
+    return true;
+}
+
+void Renderer::drawQuad(const Texture2D* texture, BlendFunc blend, const Vertex (&given)[4]) {
+    Vertex corners[4] = {given[0], given[1], given[2], given[3]};
+    if (texture && keepsWhatIsUnderTransparent(blend)) {
+        // Only the part of the texture that is not transparent is filled (with a margin of a
+        // pixel for linear filtering), and of a limited texture only its limit.
+        const float w = float(texture->getPixelsWide()), h = float(texture->getPixelsHigh());
+        const Rect visible = texture->getVisibleRect();
+        Rect region = (visible.size.width >= w && visible.size.height >= h) || visible.size.width <= 0
+                          ? visible
+                          : Rect(visible.origin.x - 1, visible.origin.y - 1, visible.size.width + 2,
+                                 visible.size.height + 2);
+        if (texture == limitedTexture_) region = intersection(region, limit_);
+        const bool whole =
+            region.getMinX() <= 0 && region.getMinY() <= 0 && region.getMaxX() >= w && region.getMaxY() >= h;
+        if (!whole && cuttable(given) && !cutQuad(corners, *texture, region)) return;
+    }
     // What is still queued on the window under an opaque picture that covers all of it would
     // never be seen: drop it instead of filling it.
-    if (targets_.size() == 1 && !indices_.empty() && coversTargetOpaquely(texture, blend, corners)) {
+    const bool limitedOpaque = texture && texture == limitedTexture_ && limitOpaque_;
+    const bool opaqueTexture = texture && (texture->isOpaque() || limitedOpaque);
+    const bool covers = coversTargetOpaquely(texture, opaqueTexture, blend, corners);
+    Rect hole;
+    const bool holed = limitedOpaque && limitHole_.size.width > 0 && limitHole_.size.height > 0;
+    if (targets_.size() == 1 && !indices_.empty() && covers && !holed) {
         hidden_ += pendingDraws_;
         pendingDraws_ = 0;
         pendingCovered_ = 0;
         vertices_.clear();
         indices_.clear();
+        batch_.textureCount = 0;
+    } else if (targets_.size() == 1 && !indices_.empty() && covers && holeOnWindow(corners, *texture, hole)) {
+        // Opaque but for a hole: what is queued below shows only through the hole, so it is
+        // drawn there alone (the scissor keeps the rest of the window as it is; the picture
+        // then covers it).
+        const Rect& drawable = clips_.empty() ? Rect(0, 0, drawable_.width, drawable_.height) : clips_.back();
+        const Rect inside = intersection(hole, drawable);
+        const Target& target = targets_.back();
+        const float ux = target.unitsWide / float(std::max(1, target.width));
+        const float uy = target.unitsHigh / float(std::max(1, target.height));
+        const Rect units(inside.origin.x * ux, inside.origin.y * uy, inside.size.width * ux,
+                         inside.size.height * uy);
+        pendingCovered_ = queuedArea(vertices_.data(), indices_.data(), indices_.size(), units);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(GLint(inside.origin.x), GLint(inside.origin.y), GLsizei(inside.size.width),
+                  GLsizei(inside.size.height));
+        flush();
+        applyScissor();
     }
-    if (!prepareBatch(texture, blend, 4, 6)) return;
+    const Queued queued = prepareBatch(texture, blend, 4, 6);
+    if (!queued.ok) return;
+    if (covers && targets_.size() > 1) {
+        Target& target = targets_.back();
+        target.opaque = true;
+        target.holeMinX = target.holeMinY = 1e30f;
+        target.holeMaxX = target.holeMaxY = -1e30f;
+    }
     const auto base = uint16_t(vertices_.size());
-    vertices_.insert(vertices_.end(), corners, corners + 4);
+    queueVertices(queued, corners, 4);
     const uint16_t quad[6] = {base,
                               uint16_t(base + 1),
                               uint16_t(base + 2),
@@ -326,17 +665,18 @@ void Renderer::drawQuad(const Texture2D* texture, BlendFunc blend, const Vertex 
     indices_.insert(indices_.end(), quad, quad + 6);
     if (targets_.size() == 1) {
         const uint16_t local[6] = {0, 1, 2, 2, 1, 3};
-        pendingCovered_ += queuedArea(corners, local, 6);
+        pendingCovered_ += queuedArea(corners, local, 6, visibleRect());
     }
 }
 
 void Renderer::drawTriangles(const Texture2D* texture, BlendFunc blend, const Vertex* vertices,
                              size_t vertexCount, const uint16_t* indices, size_t indexCount) {
     if (!vertices || !indices) return;
-    if (!prepareBatch(texture, blend, vertexCount, indexCount)) return;
+    const Queued queued = prepareBatch(texture, blend, vertexCount, indexCount);
+    if (!queued.ok) return;
     const auto base = uint16_t(vertices_.size());
     const size_t firstIndex = indices_.size();
-    vertices_.insert(vertices_.end(), vertices, vertices + vertexCount);
+    queueVertices(queued, vertices, vertexCount);
     for (size_t i = 0; i < indexCount; ++i) {
         if (indices[i] >= vertexCount) continue;
         indices_.push_back(uint16_t(base + indices[i]));
@@ -344,8 +684,8 @@ void Renderer::drawTriangles(const Texture2D* texture, BlendFunc blend, const Ve
     // Keep whole triangles only (an out-of-range index dropped one vertex of a triangle).
     indices_.resize(indices_.size() - (indices_.size() % 3));
     if (targets_.size() == 1 && indices_.size() > firstIndex)
-        pendingCovered_ +=
-            queuedArea(vertices_.data(), indices_.data() + firstIndex, indices_.size() - firstIndex);
+        pendingCovered_ += queuedArea(vertices_.data(), indices_.data() + firstIndex,
+                                      indices_.size() - firstIndex, visibleRect());
 }
 
 void Renderer::drawColorRect(const Affine& transform, Rect rect, Color4F color) {
@@ -393,10 +733,16 @@ void Renderer::popClip() {
     applyScissor();
 }
 
-void Renderer::pushRenderTarget(unsigned framebuffer, int width, int height, unsigned colorTexture) {
+void Renderer::pushRenderTarget(unsigned framebuffer, int width, int height, unsigned colorTexture,
+                                bool opaque, Rect hole) {
     flush();
-    targets_.push_back(
-        {framebuffer, width, height, float(width), float(height), colorTexture, clips_.size()});
+    Target target{framebuffer, width, height, float(width), float(height), colorTexture, clips_.size()};
+    target.opaque = opaque;
+    if (hole.size.width > 0 && hole.size.height > 0) {
+        target.holeMinX = hole.getMinX(), target.holeMinY = hole.getMinY();
+        target.holeMaxX = hole.getMaxX(), target.holeMaxY = hole.getMaxY();
+    }
+    targets_.push_back(target);
     applyTarget();
 }
 

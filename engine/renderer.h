@@ -2,10 +2,18 @@
 // Draws the node tree with OpenGL ES (the subset of 2.0 plus framebuffer objects).
 //
 // Every draw is a list of textured, coloured triangles whose positions are already in the
-// current target's coordinates. Consecutive triangles with the same texture and blend state
-// go into one batch, drawn with one glDrawElements when the state changes, the target or
+// current target's coordinates. Consecutive triangles with the same blend state go into one
+// batch over up to textureUnits() textures (each vertex names its texture's unit), drawn with
+// one glDrawElements when the blend changes, a further texture does not fit, the target or
 // clip changes, or the frame ends. Colours are premultiplied by alpha, as the textures are,
-// so a source factor of GL_SRC_ALPHA is applied as GL_ONE (the premultiplied equivalent).
+// so a source factor of GL_SRC_ALPHA is applied as GL_ONE (the premultiplied equivalent); on
+// the window, adding (ONE, ONE) and erasing (ZERO, ONE_MINUS_SRC_ALPHA) are drawn as the
+// usual blend with vertex alpha, or vertex colour, of zero, which gives the same colours.
+//
+// Fill: a quad is cut down to the part of its texture that is not transparent (and a render
+// texture's to what was drawn into it) where that changes no pixel; an opaque picture over
+// the whole window drops what was queued under it. The covered area counts what lies on the
+// target and inside the clip.
 //
 // Targets: the default framebuffer maps the design area (1136 x 640 points) onto the whole
 // drawable (exact fit); a render texture maps one point to one pixel, origin bottom-left.
@@ -42,6 +50,9 @@ class Renderer {
 
     // False when the shader could not be built (nothing is drawn then).
     bool isReady() const { return program_ != 0; }
+    // Textures one batch can draw from: the hardware's units, at most kMaxTextureUnits.
+    int textureUnits() const { return units_; }
+    static constexpr int kMaxTextureUnits = 8;
 
     // Starts a frame on the default framebuffer: viewport = drawable pixels, projection maps
     // the design area onto it (exact fit), clears to black.
@@ -50,12 +61,15 @@ class Renderer {
     void endFrame();
     // Flushes batched draws now.
     void flush();
+    // A frame of the game went by without being drawn (headless runs): what it drew into render
+    // textures is not counted with the next frame drawn.
+    void frameNotDrawn() { drawCalls_ = 0; }
     // Fills a rectangle given in the current target's coordinates (fade transitions).
     void drawColorRect(const Affine& transform, Rect rect, Color4F color);
 
     // Queues a quad: corners bottom-left, bottom-right, top-left, top-right. A null texture
     // draws plain colour.
-    void drawQuad(const Texture2D* texture, BlendFunc blend, const Vertex (&corners)[4]);
+    void drawQuad(const Texture2D* texture, BlendFunc blend, const Vertex (&given)[4]);
     // Queues indexed triangles (indices into vertices).
     void drawTriangles(const Texture2D* texture, BlendFunc blend, const Vertex* vertices, size_t vertexCount,
                        const uint16_t* indices, size_t indexCount);
@@ -68,20 +82,43 @@ class Renderer {
     // Render targets (used by RenderTexture): draws go to the framebuffer until the matching
     // popRenderTarget. colorTexture is the texture the framebuffer writes; it is not drawn
     // while it is the target (a texture cannot be sampled while it is written).
-    void pushRenderTarget(unsigned framebuffer, int width, int height, unsigned colorTexture);
+    // opaque: every pixel of the target outside hole (its pixels) is opaque now (kept track
+    // of while drawing).
+    void pushRenderTarget(unsigned framebuffer, int width, int height, unsigned colorTexture,
+                          bool opaque = false, Rect hole = {});
     void popRenderTarget();
     bool isDrawingToTexture() const { return targets_.size() > 1; }
+    // The bounding box of what was queued on the current render target since it was pushed, in
+    // its pixels, within the target (empty when nothing was).
+    Rect drawnArea() const;
+    // Whether every pixel of the current render target outside targetHole() is opaque: it was
+    // so when pushed, or an opaque picture has covered it since; draws whose blend may lower
+    // alpha make the hole (their bounding box) larger.
+    bool isTargetOpaque() const { return targets_.back().opaque; }
+    Rect targetHole() const;
+    // The current render target was cleared (to an opaque colour or not): what was drawn
+    // before no longer counts.
+    void targetCleared(bool opaque);
+    // Until called again, quads of texture show only this part of it (in its pixels, origin
+    // bottom-left), cut out of their corners; the caller knows the rest is transparent. Quads
+    // whose texture coordinates are not axis-aligned or whose corners differ in colour are
+    // drawn whole. opaque: that part is opaque outside hole (a render texture known to be).
+    // Null: no limit.
+    void limitTexture(const Texture2D* texture, Rect pixels, bool opaque = false, Rect hole = {});
 
     // Draw calls of the last finished frame, and of the frame so far.
     unsigned drawCallsLastFrame() const { return drawCallsLastFrame_; }
     unsigned drawCallsThisFrame() const { return drawCalls_; }
-    // Area the last finished frame drew on the window, in screens (1.0: every pixel once);
-    // draws into render textures do not count.
+    // Area the last finished frame drew on the window, in screens (1.0: every pixel once):
+    // what of each draw lies on the window and inside the clip; draws into render textures do
+    // not count.
     double coveredAreaLastFrame() const { return coveredLastFrame_; }
     // The largest draw-call count and covered area of a frame since resetPeaks().
     unsigned peakDrawCalls() const { return peakDrawCalls_; }
     double peakCoveredArea() const { return peakCovered_; }
     void resetPeaks() { peakDrawCalls_ = 0, peakCovered_ = 0; }
+    // Frames finished so far (window frames and screenshots alike).
+    unsigned long long framesEnded() const { return framesEnded_; }
     // Counts every draw queued so far (render textures tell from it whether they were drawn into).
     unsigned long long drawsQueued() const { return drawsQueued_; }
     // Draws queued on the window and then dropped because an opaque picture covered the whole
@@ -100,29 +137,69 @@ class Renderer {
         float unitsWide, unitsHigh; // extent of the projection
         unsigned colorTexture;
         size_t clipBase;
+        float drawnMinX = 1e30f, drawnMinY = 1e30f, drawnMaxX = -1e30f, drawnMaxY = -1e30f;
+        bool opaque = false;
+        float holeMinX = 1e30f, holeMinY = 1e30f, holeMaxX = -1e30f, holeMaxY = -1e30f;
+    };
+    // A vertex in the batch: as given, with the unit its texture is bound to.
+    struct BatchVertex {
+        float x, y;
+        float u, v;
+        uint8_t r, g, b, a;
+        float unit;
     };
     struct Batch {
-        unsigned texture = 0;
+        unsigned textures[kMaxTextureUnits] = {};
+        int textureCount = 0;
         BlendFunc blend;
+    };
+    // How a draw's vertices go into the batch.
+    struct Queued {
+        bool ok = false;
+        float unit = 0;
+        bool keepRGB = false;     // alpha 0: adds its colour
+        bool keepAlpha = false;   // colour 0: erases
+        bool lowersAlpha = false; // may lower a render target's alpha
     };
     void applyTarget();
     void applyScissor();
-    bool prepareBatch(const Texture2D* texture, BlendFunc blend, size_t vertexCount, size_t indexCount);
-    bool coversTargetOpaquely(const Texture2D* texture, BlendFunc blend, const Vertex (&corners)[4]) const;
-    double queuedArea(const Vertex* vertices, const uint16_t* indices, size_t indexCount) const;
+    // Where on the window (pixels) the hole of an opaque quad lies; false when it cannot be told.
+    bool holeOnWindow(const Vertex (&corners)[4], const Texture2D& texture, Rect& pixels) const;
+    // What of the current target can be drawn on (its area and the clip), in its units.
+    Rect visibleRect() const;
+    Queued prepareBatch(const Texture2D* texture, BlendFunc blend, size_t vertexCount, size_t indexCount);
+    void queueVertices(const Queued& queued, const Vertex* vertices, size_t count);
+    bool coversTargetOpaquely(const Texture2D* texture, bool opaqueTexture, BlendFunc blend,
+                              const Vertex (&corners)[4]) const;
 
+    // The shader for up to units_ textures, and smaller ones for batches of fewer textures
+    // (1, 2, 4, ... units).
+    struct Variant {
+        unsigned program = 0;
+        int units = 0;
+        int uScale = -1, uOffset = -1;
+        bool failed = false;
+    };
+    static constexpr int kVariants = 4;
+    static Variant makeVariant(unsigned program, int units);
+    const Variant& variantFor(int textures);
     unsigned program_ = 0;
-    int uScale_ = -1, uOffset_ = -1, uTexture_ = -1;
+    int units_ = 1;
+    Variant variants_[kVariants];
     unsigned vertexBuffer_ = 0, indexBuffer_ = 0;
     unsigned whiteTexture_ = 0;
     unsigned defaultFramebuffer_ = 0;
     Size drawable_{1136, 640};
     Size design_{1136, 640};
-    std::vector<Vertex> vertices_;
+    std::vector<BatchVertex> vertices_;
     std::vector<uint16_t> indices_;
     Batch batch_;
     std::vector<Target> targets_;
     std::vector<Rect> clips_; // pixel rectangles, already intersected with their parents
+    const Texture2D* limitedTexture_ = nullptr;
+    Rect limit_;
+    bool limitOpaque_ = false;
+    Rect limitHole_;
     unsigned drawCalls_ = 0;
     unsigned drawCallsLastFrame_ = 0;
     // Covered area on the window in design units squared: drawn this frame, and queued in the
@@ -131,6 +208,7 @@ class Renderer {
     double coveredLastFrame_ = 0, peakCovered_ = 0;
     unsigned peakDrawCalls_ = 0;
     unsigned long long drawsQueued_ = 0;
+    unsigned long long framesEnded_ = 0;
     unsigned hidden_ = 0, pendingDraws_ = 0, hiddenLastFrame_ = 0;
 };
 

@@ -68,6 +68,22 @@ bool Texture2D::create(int width, int height, const uint8_t* premultipliedRgba) 
     liveTotals.count += 1;
     liveTotals.bytes += size_t(width) * size_t(height) * 4;
     liveTotals.peakBytes = std::max(liveTotals.peakBytes, liveTotals.bytes);
+    visible_ = Rect(0, 0, float(width), float(height));
+    if (premultipliedRgba) {
+        int x0 = width, x1 = -1, y0 = height, y1 = -1;
+        for (int y = 0; y < height; ++y) {
+            const uint8_t* row = premultipliedRgba + size_t(y) * width * 4;
+            int first = 0, last = width - 1;
+            while (first < width && row[first * 4 + 3] == 0)
+                ++first;
+            if (first == width) continue;
+            while (row[last * 4 + 3] == 0)
+                --last;
+            x0 = std::min(x0, first), x1 = std::max(x1, last);
+            y0 = std::min(y0, y), y1 = y;
+        }
+        visible_ = x1 < 0 ? Rect() : Rect(float(x0), float(y0), float(x1 - x0 + 1), float(y1 - y0 + 1));
+    }
     return true;
 }
 

@@ -72,6 +72,10 @@ class Texture2D : public Object {
     // True when every pixel is fully opaque (known for pictures loaded from data; never for
     // render targets, whose contents change).
     bool isOpaque() const { return opaque_; }
+    // The smallest rectangle of pixels (x right, y along the data's rows) outside which every
+    // pixel is fully transparent: the whole texture for render targets. The renderer draws
+    // only this part.
+    Rect getVisibleRect() const { return visible_; }
 
     // Largest texture side the GPU accepts (queried once; 0 before any GL context).
     static int maxTextureSize();
@@ -102,6 +106,7 @@ class Texture2D : public Object {
     Vec2 trimOffset_;
     bool originBottomLeft_ = false;
     bool opaque_ = false;
+    Rect visible_;
 };
 
 // Loads pictures once by file name. Nodes keep their textures alive through Ref<Texture2D>,

@@ -3,7 +3,10 @@
 #include "gfx_fixture.h"
 
 #include "engine/gradient_layer.h"
+#include "engine/platform/gl.h"
 #include "engine/sprite.h"
+
+#include <string>
 
 namespace {
 
@@ -143,33 +146,97 @@ TEST_F(SpriteTest, TextureRectShowsThePartOfThePicture) {
     EXPECT_EQ(pixel(rt, 26, 32), kClear);
 }
 
-TEST_F(SpriteTest, SameTextureAndBlendBatchIntoOneDrawCall) {
-    writeSolidPicture("other.png", 4, 4, kWhite);
-    engine::Node* root = engine::Node::create();
-    for (int i = 0; i < 10; ++i) {
-        Sprite* s = Sprite::create("marked.png");
-        s->setPosition(float(5 * i), 10);
-        root->addChild(s);
-    }
-    auto drawCalls = [&] {
-        renderer->beginFrame({1136, 640}, {1136, 640});
-        root->visit(*renderer, engine::Affine::identity(), 1.f);
-        renderer->endFrame();
-        return renderer->drawCallsLastFrame();
-    };
-    drawCalls(); // draws made outside frames (earlier tests) count toward the next frame
-    EXPECT_EQ(drawCalls(), 1u);
+// Draw calls of one frame on the window with root's tree.
+unsigned windowDrawCalls(engine::Renderer* renderer, engine::Node* root) {
+    renderer->beginFrame({1136, 640}, {1136, 640});
+    root->visit(*renderer, engine::Affine::identity(), 1.f);
+    renderer->endFrame();
+    return renderer->drawCallsLastFrame();
+}
 
-    // Alternating textures break every batch; a different blend function too.
-    for (size_t i = 0; i < root->getChildren().size(); i += 2)
-        static_cast<Sprite*>(root->getChildren()[i])->setTexture("other.png");
-    EXPECT_EQ(drawCalls(), 10u);
-    for (size_t i = 0; i < root->getChildren().size(); i += 2) {
-        auto* s = static_cast<Sprite*>(root->getChildren()[i]);
-        s->setTexture("marked.png");
-        s->setBlendFunc(engine::BlendFunc::additive());
+TEST_F(SpriteTest, TexturesInterleavedInDrawingOrderShareOneBatch) {
+    const Rgba colours[4] = {kRed, kGreen, kBlue, {255, 255, 0, 255}};
+    for (int t = 0; t < 4; ++t)
+        writeSolidPicture("solid" + std::to_string(t) + ".png", 8, 8, colours[t]);
+    engine::Node* root = engine::Node::create();
+    for (int i = 0; i < 12; ++i) {
+        Sprite* s = Sprite::create("solid" + std::to_string(i % 4) + ".png");
+        s->setPosition(2.f + 5.f * float(i), 10);
+        root->addChild(s); // every neighbour in drawing order has another texture
     }
-    EXPECT_EQ(drawCalls(), 10u);
+    windowDrawCalls(renderer, root); // draws made outside frames (earlier tests) count toward the next frame
+    EXPECT_EQ(windowDrawCalls(renderer, root), 1u);
+
+    // Each sprite shows its own texture (one pixel column of each, away from the edges).
+    engine::RenderTexture* rt = drawToTarget(root);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(pixel(rt, 2 + 5 * i, 10), colours[i % 4]) << "sprite " << i;
+
+    // A blend that is not the usual one breaks the batch both ways.
+    static_cast<Sprite*>(root->getChildren()[5])->setBlendFunc(engine::BlendFunc::disable());
+    windowDrawCalls(renderer, root);
+    EXPECT_EQ(windowDrawCalls(renderer, root), 3u);
+}
+
+TEST_F(SpriteTest, ABatchBreaksOnlyWhenItNeedsMoreTexturesThanTheUnits) {
+    const int units = renderer->textureUnits();
+    ASSERT_GE(units, 1);
+    engine::Node* root = engine::Node::create();
+    for (int i = 0; i <= units; ++i) {
+        const std::string name = "unit" + std::to_string(i) + ".png";
+        writeSolidPicture(name, 4, 4, {uint8_t(i * 20), 0, 0, 255});
+        root->addChild(Sprite::create(name));
+    }
+    windowDrawCalls(renderer, root);
+    EXPECT_EQ(windowDrawCalls(renderer, root), 2u) << units + 1 << " textures over " << units << " units";
+    root->getChildren().back()->setVisible(false);
+    EXPECT_EQ(windowDrawCalls(renderer, root), 1u);
+}
+
+// On the window only colour is seen, so adding and erasing join the usual blend's batch with
+// the colours they give on their own; in a render texture, where alpha is kept, they do not.
+TEST_F(SpriteTest, AddingAndErasingJoinTheBatchOnTheWindowWithTheSameColours) {
+    writeSolidPicture("base.png", 8, 8, {200, 40, 10, 255});
+    writeSolidPicture("glow.png", 8, 8, {30, 100, 60, 160});
+    writeSolidPicture("hole.png", 8, 8, {255, 255, 255, 128});
+    engine::Node* root = engine::Node::create();
+    Sprite* base = Sprite::create("base.png");
+    base->setScale(4);
+    base->setPosition(8, 8);
+    root->addChild(base);
+    Sprite* glow = Sprite::create("glow.png");
+    glow->setPosition(4, 4);
+    glow->setOpacity(200);
+    glow->setBlendFunc(engine::BlendFunc::additive());
+    root->addChild(glow);
+    Sprite* hole = Sprite::create("hole.png");
+    hole->setPosition(12, 12);
+    hole->setBlendFunc(engine::BlendFunc::erase());
+    root->addChild(hole);
+
+    windowDrawCalls(renderer, root);
+    EXPECT_EQ(windowDrawCalls(renderer, root), 1u);
+    auto windowPixel = [](int x, int y) {
+        uint8_t p[4] = {};
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+        return Rgba{p[0], p[1], p[2], 255};
+    };
+    const Rgba seen[3] = {windowPixel(4, 4), windowPixel(12, 12), windowPixel(14, 2)};
+
+    // The same tree in a render texture: three batches, every blend as it is.
+    engine::RenderTexture* rt = makeTarget(64, 64);
+    const unsigned before = renderer->drawCallsThisFrame();
+    rt->begin();
+    rt->drawNode(root);
+    rt->end();
+    EXPECT_EQ(renderer->drawCallsThisFrame() - before, 3u);
+    const int points[3][2] = {{4, 4}, {12, 12}, {14, 2}};
+    for (int i = 0; i < 3; ++i) {
+        Rgba exact = pixel(rt, points[i][0], points[i][1]);
+        exact.a = 255; // the window shows colour only (its background is black, as the target's)
+        EXPECT_EQ(seen[i], exact) << "at " << points[i][0] << ", " << points[i][1];
+    }
+    EXPECT_EQ(pixel(rt, 12, 12).a, 127) << "the hole takes away half of the base's alpha";
 }
 
 TEST_F(SpriteTest, ClipRectanglesNestAndIntersect) {

@@ -7,45 +7,19 @@
 #include "engine/events.h"
 #include "engine/gradient_layer.h"
 #include "engine/platform/gl.h"
+#include "engine/render_texture.h"
 #include "engine/scene.h"
 #include "engine/sprite.h"
 #include "tests/engine/gfx_fixture.h"
+#include "tests/perf/allocations.h"
 
 #include <nlohmann/json.hpp>
 
-#include <atomic>
+#include <array>
 #include <fstream>
 #include <functional>
-#include <new>
 
-namespace {
-std::atomic<long> allocations{0};
-} // namespace
-
-// The replacements below pair malloc with free on purpose.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-// Every allocation of this binary goes through here and is counted.
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
+using perftest::allocations;
 
 namespace {
 
@@ -186,7 +160,9 @@ TEST_F(FrameCostTest, AnEmptyRenderTextureFillsNothingUntilSomethingIsDrawnIntoI
     canvas->addChild(child);
     director->mainLoop(1.f / 60);
     EXPECT_EQ(r->drawCallsLastFrame(), 1u);
-    EXPECT_NEAR(r->coveredAreaLastFrame(), 0.25, 1e-6);
+    // A quarter-screen picture centred on the screen's bottom-left corner: a quarter of it is on
+    // the screen.
+    EXPECT_NEAR(r->coveredAreaLastFrame(), 0.0625, 1e-6);
 }
 
 // What the screen shows, read back after drawing the running scene (not presented, so the
@@ -244,6 +220,58 @@ TEST_F(FrameCostTest, WhatAnOpaqueFullScreenPictureHidesIsNotFilledAndTheScreenI
         EXPECT_EQ(r->hiddenDrawsLastFrame(), 0u) << c.what;
         c.undo();
     }
+}
+
+// A render texture made opaque (a snapshot of the table) hides the table below it, but for
+// where a brush has erased it since; a small drawing in one fills only its own part.
+TEST_F(FrameCostTest, RenderTexturesFillWhatWasDrawnAndAnOpaqueOneHidesAllButItsErasedPart) {
+    engine::Layer* layer = runScene();
+    engine::Renderer* r = director->getRenderer();
+    auto opaque = fullScreenTexture(255);
+    engine::Sprite* table = engine::Sprite::createWithTexture(opaque.get());
+    table->setPosition(568, 320);
+    layer->addChild(table, 0);
+    engine::RenderTexture* canvas = engine::RenderTexture::create(1136, 640);
+    canvas->setPosition(568, 320);
+    layer->addChild(canvas, 1);
+
+    // A 100 x 100 stamp: only its box (and a filter margin) is drawn of the canvas.
+    canvas->begin();
+    r->drawColorRect(engine::Affine::identity(), engine::Rect(500, 300, 100, 100), {1, 0, 0, 1});
+    canvas->end();
+    const std::vector<uint8_t> stamped = screenPixels(director);
+    EXPECT_NEAR(r->coveredAreaLastFrame(), 1.0 + 104.0 * 104 / (1136 * 640), 1e-3);
+    EXPECT_EQ(stamped[(size_t(350) * 1136 + 550) * 4], 255) << "the stamp shows";
+
+    // Covered with an opaque colour: the table is hidden.
+    canvas->begin();
+    r->drawColorRect(engine::Affine::identity(), engine::Rect(0, 0, 1136, 640), {0, 0, 1, 1});
+    canvas->end();
+    screenPixels(director);
+    EXPECT_EQ(r->hiddenDrawsLastFrame(), 1u);
+    EXPECT_NEAR(r->coveredAreaLastFrame(), 1.0, 1e-6);
+
+    // Erased in 50 x 50 points: the table shows there, drawn there alone.
+    std::vector<uint8_t> brushPixels(size_t(50) * 50 * 4, 255);
+    auto brushTexture = engine::makeRef<engine::Texture2D>();
+    ASSERT_TRUE(brushTexture->initWithPremultipliedData(50, 50, brushPixels.data(), 1));
+    engine::Sprite* brush = engine::Sprite::createWithTexture(brushTexture.get());
+    brush->setBlendFunc(engine::BlendFunc::erase());
+    brush->setPosition(200, 200);
+    canvas->begin();
+    canvas->drawNode(brush);
+    canvas->end();
+    const std::vector<uint8_t> erased = screenPixels(director);
+    EXPECT_GT(r->coveredAreaLastFrame(), 1.0 + 2500.0 / (1136 * 640));
+    EXPECT_LT(r->coveredAreaLastFrame(), 1.0 + 70.0 * 70 / (1136 * 640));
+    auto at = [&](const std::vector<uint8_t>& pixels, int x, int y) {
+        const uint8_t* p = &pixels[(size_t(y) * 1136 + x) * 4];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(at(erased, 200, 200), (std::array<int, 3>{40, 90, 0})) << "the table shows through";
+    EXPECT_EQ(at(erased, 300, 300), (std::array<int, 3>{0, 0, 255})) << "the canvas covers the rest";
+    EXPECT_EQ(at(erased, 223, 200), (std::array<int, 3>{40, 90, 0})) << "inside the erased part's edge";
+    EXPECT_EQ(at(erased, 227, 200), (std::array<int, 3>{0, 0, 255})) << "outside it";
 }
 
 TEST_F(FrameCostTest, TheDumpGivesTheLastFramesDrawCallsAndAreaAndTheirPeaks) {

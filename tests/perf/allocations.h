@@ -1,0 +1,9 @@
+#pragma once
+// Every heap allocation of the perf test binary goes through the replaced operator new and is
+// counted here.
+
+#include <atomic>
+
+namespace perftest {
+extern std::atomic<long> allocations;
+} // namespace perftest
