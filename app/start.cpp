@@ -1,7 +1,9 @@
 #include "app/start.h"
 
 #include "app/app_delegate.h"
+#include "engine/texture_loader.h"
 #include "screens/loading_screen.h"
+#include "screens/scene_pictures.h"
 
 #include <memory>
 
@@ -19,6 +21,16 @@ void startGame() {
     delegateOwner() = std::make_unique<AppDelegate>();
     delegateOwner()->initGLContextAttrs();
     delegateOwner()->applicationDidFinishLaunching();
+}
+
+void prepareFirstScene() {
+    addAssetSearchPaths();
+    scene_pictures::preload(scene_pictures::loadingScreen());
+}
+
+void finishBackgroundWork() {
+    if (engine::TextureLoader* loader = engine::TextureLoader::peekInstance()) loader->waitForWrites();
+    engine::TextureLoader::destroyInstance();
 }
 
 void stopGame() {

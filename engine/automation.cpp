@@ -11,6 +11,7 @@
 #include "engine/renderer.h"
 #include "engine/scene.h"
 #include "engine/store.h"
+#include "engine/texture_loader.h"
 #include "engine/transition.h"
 #include "engine/view.h"
 
@@ -18,6 +19,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -421,6 +423,9 @@ class ScriptRunner {
             director->setScreenDrawing(false);
         // The dump's frame peaks count from the start of each script.
         if (Renderer* renderer = director->getRenderer()) renderer->resetPeaks();
+        director->resetFramePeak();
+        if (const char* logPath = std::getenv("PAPERCRAFT_FRAME_LOG"); logPath && *logPath)
+            frameLog_ = std::fopen(logPath, "w");
         for (const Command& command : commands) {
             current_ = &command;
             if (director->hasEnded()) {
@@ -429,6 +434,8 @@ class ScriptRunner {
             }
             if (!execute(command)) break;
         }
+        if (frameLog_) std::fclose(frameLog_);
+        frameLog_ = nullptr;
         director->setFixedStep(wasFixed);
         director->setAnimationInterval(oldInterval);
         director->setScreenDrawing(wasDrawing);
@@ -447,6 +454,16 @@ class ScriptRunner {
         Director* director = Director::getInstance();
         if (GLView* view = director->getOpenGLView()) view->pollEvents();
         director->mainLoop(static_cast<float>(AutomationDriver::kFrameTime));
+        // PAPERCRAFT_FRAME_LOG: one line per frame for measuring: "frame milliseconds scene",
+        // the scene with "+popup" once a craft's finish has made its popup, and " fading"
+        // during a transition.
+        if (frameLog_) {
+            const std::string scene = sceneClass();
+            const bool popup = !scene.empty() && !nodesNamed("LevelCompletePopup").empty();
+            std::fprintf(frameLog_, "%lu %.3f %s%s%s\n", director->getTotalFrames(),
+                         director->getLastFrameSeconds() * 1000, scene.empty() ? "-" : scene.c_str(),
+                         popup ? "+popup" : "", director->isTransitioning() ? " fading" : "");
+        }
     }
 
     void frames(long long count) {
@@ -735,6 +752,7 @@ class ScriptRunner {
     std::string sourceName_;
     const Command* current_ = nullptr;
     ScriptResult result_;
+    FILE* frameLog_ = nullptr;
 };
 
 } // namespace
@@ -829,6 +847,8 @@ json AutomationDriver::dumpState() const {
     doc["host"] = host;
     doc["files"] = FileUtils::getInstance()->listWritableFiles();
     json frame = {{"drawCalls", 0}, {"coveredArea", 0}, {"peakDrawCalls", 0}, {"peakCoveredArea", 0}};
+    frame["cpuMs"] = rounded(director->getLastFrameSeconds() * 1000);
+    frame["peakCpuMs"] = rounded(director->getPeakFrameSeconds() * 1000);
     if (Renderer* renderer = director->getRenderer()) {
         frame["drawCalls"] = renderer->drawCallsLastFrame();
         frame["coveredArea"] = rounded(renderer->coveredAreaLastFrame());
@@ -836,6 +856,14 @@ json AutomationDriver::dumpState() const {
         frame["peakCoveredArea"] = rounded(renderer->peakCoveredArea());
     }
     doc["frame"] = frame;
+    // Pictures the texture loader decoded ahead of their scenes, and those the game loaded
+    // without naming them ahead (each decoded on the main thread as its scene needed it).
+    json pictures = {{"preloaded", 0}, {"unannounced", json::array()}};
+    if (TextureLoader* loader = TextureLoader::peekInstance()) {
+        pictures["preloaded"] = loader->counts().queued;
+        pictures["unannounced"] = loader->missedNames();
+    }
+    doc["pictures"] = pictures;
     return doc;
 }
 

@@ -6,10 +6,12 @@
 #include "engine/renderer.h"
 #include "engine/scene.h"
 #include "engine/store.h"
+#include "engine/texture_loader.h"
 #include "engine/transition.h"
 #include "engine/view.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace engine {
 
@@ -167,6 +169,7 @@ void Director::resume() {
 }
 
 void Director::mainLoop(float dt) {
+    const auto frameStart = std::chrono::steady_clock::now();
     deltaTime_ = dt;
     totalTime_ += dt;
     if (!paused_) {
@@ -190,12 +193,17 @@ void Director::mainLoop(float dt) {
             if (!hook->removed) hook->fn(dt);
     }
     if (nextScene_) setNextScene();
+    // Pictures decoded in the background for the scenes to come reach the GPU a few a frame.
+    if (view_)
+        if (TextureLoader* loader = TextureLoader::peekInstance()) loader->uploadSome();
     if (screenDrawing_) drawScene();
     AutoreleasePool::drain();
     for (auto& hook : frameEndHooks_)
         hook();
     UserDefault::getInstance()->persistIfDirty();
     ++totalFrames_;
+    lastFrameSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count();
+    peakFrameSeconds_ = std::max(peakFrameSeconds_, lastFrameSeconds_);
 }
 
 void Director::drawScene() {

@@ -5,6 +5,7 @@
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/platform/gl.h"
+#include "engine/texture_loader.h"
 
 #include <vector>
 
@@ -89,14 +90,16 @@ TextureCache* TextureCache::getInstance() {
     return &cache;
 }
 
-namespace {
 // Pictures the game wrote itself (photos) are at one pixel per point; assets are at scale 2.
-float contentScaleForPath(const std::string& fullPath) {
+float TextureCache::contentScaleForPath(const std::string& fullPath) {
     const std::string writable = FileUtils::getInstance()->getWritablePath();
     if (!writable.empty() && fullPath.compare(0, writable.size(), writable) == 0) return 1.f;
     return kAssetContentScale;
 }
-} // namespace
+
+void TextureCache::insert(const std::string& name, Ref<Texture2D> texture) {
+    if (texture && !name.empty()) textures_.try_emplace(name, std::move(texture));
+}
 
 Ref<Texture2D> TextureCache::load(const std::string& fullPath, const std::string& nameForLog) {
     auto bytes = FileUtils::getInstance()->readFileAtPath(fullPath);
@@ -123,6 +126,9 @@ Texture2D* TextureCache::addImage(const std::string& name) {
         logWarning("TextureCache: empty picture name");
         return nullptr;
     }
+    // A picture preloaded but not uploaded yet is finished now instead of read twice.
+    if (TextureLoader* loader = TextureLoader::peekInstance())
+        if (Ref<Texture2D> texture = loader->takeNow(name)) return texture.get();
     std::string fullPath = FileUtils::getInstance()->fullPathForFilename(name);
     if (fullPath.empty()) {
         logOnce("TextureCache:missing:" + name, LogLevel::Warning, "TextureCache: missing picture %s",
@@ -139,6 +145,9 @@ Ref<Texture2D> TextureCache::addImageFullPath(const std::string& path, bool bypa
     if (!bypassCache) {
         if (auto found = textures_.find(path); found != textures_.end()) return found->second;
     }
+    // A picture the game is writing (or wrote) in the background: the texture it was made from.
+    if (TextureLoader* loader = TextureLoader::peekInstance())
+        if (Ref<Texture2D> written = loader->writtenPicture(path)) return written;
     Ref<Texture2D> texture = load(path, path);
     if (texture && !bypassCache) textures_[path] = texture;
     return texture;

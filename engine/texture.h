@@ -77,6 +77,11 @@ class TextureCache {
     // Drops every cached texture; nodes keep the ones they show.
     void removeAllTextures();
     void removeTextureForKey(const std::string& name);
+    // Puts a texture made elsewhere (the TextureLoader's uploads) in the cache under name, as
+    // addImage(name) would have; a texture already cached under name stays.
+    void insert(const std::string& name, Ref<Texture2D> texture);
+    // The content scale of a picture file: 1 in the writable directory, else the assets' 2.
+    static float contentScaleForPath(const std::string& fullPath);
     size_t cachedTextureCount() const { return textures_.size(); }
     // What a sprite shows for a picture that is missing or broken: a 96 x 96 point card, dashed
     // and clearly not part of the craft, so the piece can still be seen and tapped.

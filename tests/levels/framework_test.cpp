@@ -126,7 +126,7 @@ TEST_F(FrameworkTest, BackKeyAsksAndOnlyYesGoesToTheLevelSelection) {
 TEST_F(FrameworkTest, PhotoLeavesOutTheTableAndShowsItAgain) {
     level->PhotoClick({});
     std::filesystem::path photo = dataDir / ClipName;
-    ASSERT_TRUE(std::filesystem::exists(photo));
+    ASSERT_TRUE(writtenToDisk(photo));
     auto bytes = FileUtils::getInstance()->readFileAtPath(photo.string());
     ASSERT_TRUE(bytes);
     Image image = decodeImage(bytes->data(), bytes->size());
