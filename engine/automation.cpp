@@ -8,6 +8,7 @@
 #include "engine/json_limits.h"
 #include "engine/log.h"
 #include "engine/node.h"
+#include "engine/platform/gl.h"
 #include "engine/renderer.h"
 #include "engine/scene.h"
 #include "engine/store.h"
@@ -434,6 +435,7 @@ class ScriptRunner {
             }
             if (!execute(command)) break;
         }
+        finishScreenshots();
         if (frameLog_) std::fclose(frameLog_);
         frameLog_ = nullptr;
         director->setFixedStep(wasFixed);
@@ -603,15 +605,52 @@ class ScriptRunner {
         return check;
     }
 
-    // Draws the running scene once more without presenting it (captureScreen does) and reads
-    // it back: after the frame's buffer swap the back buffer's contents are undefined. No game
-    // time passes.
-    static bool drawAndCapture(const std::string& path) {
+    // Draws the running scene once more without presenting it and reads it back: after the
+    // frame's buffer swap the back buffer's contents are undefined. No game time passes. The
+    // PNG is encoded and written by the texture loader's workers (readers through FileUtils
+    // wait for it; the run waits for every one before it returns). A drawable of another size
+    // than the screen (high density) goes through captureScreen, which samples it down.
+    bool drawAndCapture(const std::string& path) {
         Director* director = Director::getInstance();
         GLView* v = director->getOpenGLView();
-        if (!v || !director->getRenderer()) return false;
+        Renderer* renderer = director->getRenderer();
+        if (!v || !renderer) return false;
         v->makeCurrent();
-        return captureScreen(path);
+        const Size drawable = v->getDrawableSize();
+        const int width = int(drawable.width), height = int(drawable.height);
+        if (drawable != v->getFrameSize() || width <= 0 || height <= 0) return captureScreen(path);
+        renderer->beginFrame(drawable, director->getWinSize());
+        if (Scene* scene = director->getRunningScene()) scene->visit(*renderer, Affine::identity(), 1.f);
+        if (Node* overlay = director->getNotificationNode())
+            overlay->visit(*renderer, Affine::identity(), 1.f);
+        renderer->endFrame();
+        std::vector<uint8_t> rows(size_t(width) * height * 4);
+        GLint previous = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+        glBindFramebuffer(GL_FRAMEBUFFER, renderer->defaultFramebuffer());
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+        // An opaque window: the screen shows full colour whatever alpha the blending left.
+        for (size_t a = 3; a < rows.size(); a += 4)
+            rows[a] = 255;
+        TextureLoader::getInstance()->savePNGInBackground(path, width, height, std::move(rows), true, nullptr,
+                                                          PngCompression::Fast);
+        screenshots_.emplace_back(path, current_->line);
+        return true;
+    }
+
+    // The screenshots written in the background are on disk; a failed one fails its line.
+    void finishScreenshots() {
+        TextureLoader* loader = TextureLoader::peekInstance();
+        if (!loader) return;
+        for (const auto& [path, line] : screenshots_) {
+            if (loader->waitForWrite(path) || result_.status != ScriptStatus::kOk) continue;
+            result_.status = ScriptStatus::kFailure;
+            result_.message = sourceName_ + ":" + std::to_string(line) + ": screenshot: could not write " +
+                              jsonQuoted(path);
+        }
+        screenshots_.clear();
     }
 
     // Full path of an output file, its folders created; empty (failed) on error.
@@ -753,6 +792,7 @@ class ScriptRunner {
     const Command* current_ = nullptr;
     ScriptResult result_;
     FILE* frameLog_ = nullptr;
+    std::vector<std::pair<std::string, int>> screenshots_; // path, script line
 };
 
 } // namespace

@@ -110,7 +110,7 @@ void TextureLoader::work() {
                 }
             }
             bool ok = savePNG(write->path, write->width, write->height, write->rgba.data(),
-                              write->fromRenderTarget);
+                              write->fromRenderTarget, write->compression);
             write->rgba = {};
             WriteResult result{ok};
             std::error_code ec;
@@ -149,13 +149,15 @@ void TextureLoader::decode(Picture& picture) {
         picture.state = Picture::State::Failed;
         return;
     }
+    // The cache's (c * a + 127) / 255, without a branch or a division so that it vectorises:
+    // for t below 65536, t / 255 is (t + 1 + (t >> 8)) >> 8.
     std::vector<uint8_t>& data = image.rgba;
     for (size_t i = 0; i + 3 < data.size(); i += 4) {
         const unsigned a = data[i + 3];
-        if (a == 255) continue;
-        data[i] = uint8_t((data[i] * a + 127) / 255);
-        data[i + 1] = uint8_t((data[i + 1] * a + 127) / 255);
-        data[i + 2] = uint8_t((data[i + 2] * a + 127) / 255);
+        for (size_t c = i; c < i + 3; ++c) {
+            const unsigned t = data[c] * a + 127;
+            data[c] = uint8_t((t + 1 + (t >> 8)) >> 8);
+        }
     }
     picture.width = image.width;
     picture.height = image.height;
@@ -282,7 +284,7 @@ TextureLoader::Counts TextureLoader::counts() const {
 
 void TextureLoader::savePNGInBackground(const std::string& path, int width, int height,
                                         std::vector<uint8_t> rgba, bool fromRenderTarget,
-                                        Ref<Texture2D> shown) {
+                                        Ref<Texture2D> shown, PngCompression compression) {
     if (shown)
         written_[path] = shown;
     else
@@ -293,6 +295,7 @@ void TextureLoader::savePNGInBackground(const std::string& path, int width, int 
     write->height = height;
     write->rgba = std::move(rgba);
     write->fromRenderTarget = fromRenderTarget;
+    write->compression = compression;
     {
         std::lock_guard lock(mutex_);
         writes_.push_back(write);

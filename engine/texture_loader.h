@@ -58,7 +58,8 @@ class TextureLoader {
     // with straight alpha, or (fromRenderTarget) bottom to top with premultiplied alpha, as a
     // render texture holds them. shown is what the game shows of that file from now on.
     void savePNGInBackground(const std::string& path, int width, int height, std::vector<uint8_t> rgba,
-                             bool fromRenderTarget, Ref<Texture2D> shown);
+                             bool fromRenderTarget, Ref<Texture2D> shown,
+                             PngCompression compression = PngCompression::Default);
     // The texture last written to path by savePNGInBackground while the file still holds what
     // it wrote (a write pending counts), or null.
     Ref<Texture2D> writtenPicture(const std::string& path) const;
@@ -103,6 +104,7 @@ class TextureLoader {
         int width = 0, height = 0;
         std::vector<uint8_t> rgba;
         bool fromRenderTarget = false;
+        PngCompression compression = PngCompression::Default;
     };
 
     void work();
