@@ -149,15 +149,18 @@ void TextureLoader::decode(Picture& picture) {
         picture.state = Picture::State::Failed;
         return;
     }
-    // The cache's (c * a + 127) / 255, without a branch or a division so that it vectorises:
-    // for t below 65536, t / 255 is (t + 1 + (t >> 8)) >> 8.
+    // As the cache premultiplies: (c * a + 127) / 255. Opaque and clear pixels, most of every
+    // picture, skip the arithmetic.
     std::vector<uint8_t>& data = image.rgba;
     for (size_t i = 0; i + 3 < data.size(); i += 4) {
         const unsigned a = data[i + 3];
-        for (size_t c = i; c < i + 3; ++c) {
-            const unsigned t = data[c] * a + 127;
-            data[c] = uint8_t((t + 1 + (t >> 8)) >> 8);
+        if (a == 255) continue;
+        if (a == 0) {
+            data[i] = data[i + 1] = data[i + 2] = 0;
+            continue;
         }
+        for (size_t c = i; c < i + 3; ++c)
+            data[c] = uint8_t((data[c] * a + 127) / 255);
     }
     picture.width = image.width;
     picture.height = image.height;
