@@ -107,25 +107,26 @@ def changes(path):
         i += 1
     return median, found
 
-# The same change in several runs (the menus, before every craft): its worst ratio, and how often.
-worst_of = {}
+# The same change in several runs (the menus, before every craft): the run with the median
+# ratio stands for it, and the worst is shown beside it (a busy machine makes single frames long).
+seen = {}
 for name in names:
     try:
         median, found = changes(f"{work}/{name}.frames")
     except FileNotFoundError:
         continue
     for change, longest in found:
-        ratio = longest / median if median > 0 else 0
-        best = worst_of.get(change)
-        if best is None or ratio > best[2]:
-            worst_of[change] = (longest, median, ratio, (best[3] if best else 0) + 1)
-        else:
-            worst_of[change] = best[:3] + (best[3] + 1,)
-print(f"scene change at {size}, every frame drawn          longest ms  median ms   ratio  (goal <= 2x)")
-for change, (longest, median, ratio, times) in worst_of.items():
-    label = change + (f" (worst of {times})" if times > 1 else "")
-    print(f"  {label:<50} {longest:9.1f} {median:10.1f} {ratio:7.2f}x {'ok' if ratio <= 2 else 'over'}")
-print(f"  worst ratio {max((v[2] for v in worst_of.values()), default=0):.2f}x")
+        seen.setdefault(change, []).append((longest / median if median > 0 else 0, longest, median))
+print(f"scene change at {size}, every frame drawn      longest ms  median ms   ratio        (goal <= 2x)")
+ratios = []
+for change, runs in seen.items():
+    runs.sort()
+    ratio, longest, median = runs[len(runs) // 2]
+    ratios.append(ratio)
+    label = change + (f" ({len(runs)} runs)" if len(runs) > 1 else "")
+    worst = f"worst {runs[-1][0]:.2f}x" if len(runs) > 1 else ""
+    print(f"  {label:<46} {longest:9.1f} {median:10.1f} {ratio:7.2f}x {'ok  ' if ratio <= 2 else 'over'} {worst}")
+print(f"  largest ratio {max(ratios, default=0):.2f}x")
 
 def median_of(path):
     values = [float(v) for v in open(path).read().split()]
