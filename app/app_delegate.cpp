@@ -24,6 +24,11 @@ void AppDelegate::initGLContextAttrs() {
     Application::setGLContextAttrs(attrs);
 }
 
+void addAssetSearchPaths() {
+    FileUtils::getInstance()->addSearchPath("fonts");
+    FileUtils::getInstance()->addSearchPath("images");
+}
+
 bool AppDelegate::applicationDidFinishLaunching() {
     AdverraAdsHelper::initializeAdverraAds();
 
@@ -39,8 +44,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     if (GLView* view = director->getOpenGLView()) view->setDesignResolutionSize(kDesignWidth, kDesignHeight);
     applyScreenMetrics(computeScreenMetrics(SCREEN_SIZE));
 
-    FileUtils::getInstance()->addSearchPath("fonts");
-    FileUtils::getInstance()->addSearchPath("images");
+    addAssetSearchPaths();
 
     // Level 1 is always open.
     if (getUDint(levelNumKey(0)) == 0) writeIntNoFlush(levelNumKey(0), 1);

@@ -17,5 +17,8 @@ class AppDelegate : public engine::Application {
     void initGLContextAttrs() override;
 };
 
+// The search paths of the built assets ("fonts", "images"); adding them again changes nothing.
+void addAssetSearchPaths();
+
 // The scene the game opens first (the loading screen).
 engine::Scene* createFirstScene();

@@ -1,7 +1,10 @@
 #include "app/start.h"
 
 #include "app/app_delegate.h"
+#include "engine/texture.h"
+#include "engine/texture_loader.h"
 #include "screens/loading_screen.h"
+#include "screens/scene_pictures.h"
 
 #include <memory>
 
@@ -19,6 +22,17 @@ void startGame() {
     delegateOwner() = std::make_unique<AppDelegate>();
     delegateOwner()->initGLContextAttrs();
     delegateOwner()->applicationDidFinishLaunching();
+}
+
+void prepareFirstScene(std::optional<engine::Size> screenPixels) {
+    addAssetSearchPaths();
+    if (screenPixels) engine::TextureCache::getInstance()->choosePictureScale(*screenPixels);
+    scene_pictures::preload(scene_pictures::loadingScreen());
+}
+
+void finishBackgroundWork() {
+    if (engine::TextureLoader* loader = engine::TextureLoader::peekInstance()) loader->waitForWrites();
+    engine::TextureLoader::destroyInstance();
 }
 
 void stopGame() {

@@ -296,8 +296,13 @@ int runDesktop(const DesktopOptions& options) {
     if (options.seed) engine::setRandomSeed(*options.seed);
     engine::AudioEngine::getInstance()->setHeadless(options.headless);
 
+    // Its pictures decode while the window and GL context open.
+    app::prepareFirstScene(engine::Size(float(options.width), float(options.height)));
     std::unique_ptr<engine::GLView> view = openView(options);
-    if (!view) return kExitFailure;
+    if (!view) {
+        app::finishBackgroundWork();
+        return kExitFailure;
+    }
     engine::logInfo("papercraft: random seed %u", engine::getRandomSeed());
     view->setDesignResolutionSize(kDesignWidth, kDesignHeight);
     engine::Director* director = engine::Director::getInstance();
@@ -339,6 +344,7 @@ int runDesktop(const DesktopOptions& options) {
     engine::setLifecycleHandlers({}, {});
     director->removeFrameHook(stopHook);
     uninstallDesktopServices();
+    app::finishBackgroundWork();         // the photo reaches the disk before the process ends
     engine::Director::destroyInstance(); // while the view's GL context still exists
     app::stopGame();                     // the delegate ends the audio engine
     engine::AudioEngine::getInstance()->end();

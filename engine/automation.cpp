@@ -8,10 +8,12 @@
 #include "engine/json_limits.h"
 #include "engine/log.h"
 #include "engine/node.h"
+#include "engine/platform/gl.h"
 #include "engine/renderer.h"
 #include "engine/scene.h"
 #include "engine/store.h"
 #include "engine/texture.h"
+#include "engine/texture_loader.h"
 #include "engine/transition.h"
 #include "engine/view.h"
 
@@ -19,6 +21,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -422,6 +425,9 @@ class ScriptRunner {
             director->setScreenDrawing(false);
         // The dump's frame peaks count from the start of each script.
         if (Renderer* renderer = director->getRenderer()) renderer->resetPeaks();
+        director->resetFramePeak();
+        if (const char* logPath = std::getenv("PAPERCRAFT_FRAME_LOG"); logPath && *logPath)
+            frameLog_ = std::fopen(logPath, "w");
         for (const Command& command : commands) {
             current_ = &command;
             if (director->hasEnded()) {
@@ -430,6 +436,9 @@ class ScriptRunner {
             }
             if (!execute(command)) break;
         }
+        finishScreenshots();
+        if (frameLog_) std::fclose(frameLog_);
+        frameLog_ = nullptr;
         director->setFixedStep(wasFixed);
         director->setAnimationInterval(oldInterval);
         director->setScreenDrawing(wasDrawing);
@@ -448,6 +457,16 @@ class ScriptRunner {
         Director* director = Director::getInstance();
         if (GLView* view = director->getOpenGLView()) view->pollEvents();
         director->mainLoop(static_cast<float>(AutomationDriver::kFrameTime));
+        // PAPERCRAFT_FRAME_LOG: one line per frame for measuring: "frame milliseconds scene",
+        // the scene with "+popup" once a craft's finish has made its popup, and " fading"
+        // during a transition.
+        if (frameLog_) {
+            const std::string scene = sceneClass();
+            const bool popup = !scene.empty() && !nodesNamed("LevelCompletePopup").empty();
+            std::fprintf(frameLog_, "%lu %.3f %s%s%s\n", director->getTotalFrames(),
+                         director->getLastFrameSeconds() * 1000, scene.empty() ? "-" : scene.c_str(),
+                         popup ? "+popup" : "", director->isTransitioning() ? " fading" : "");
+        }
     }
 
     void frames(long long count) {
@@ -587,15 +606,52 @@ class ScriptRunner {
         return check;
     }
 
-    // Draws the running scene once more without presenting it (captureScreen does) and reads
-    // it back: after the frame's buffer swap the back buffer's contents are undefined. No game
-    // time passes.
-    static bool drawAndCapture(const std::string& path) {
+    // Draws the running scene once more without presenting it and reads it back: after the
+    // frame's buffer swap the back buffer's contents are undefined. No game time passes. The
+    // PNG is encoded and written by the texture loader's workers (readers through FileUtils
+    // wait for it; the run waits for every one before it returns). A drawable of another size
+    // than the screen (high density) goes through captureScreen, which samples it down.
+    bool drawAndCapture(const std::string& path) {
         Director* director = Director::getInstance();
         GLView* v = director->getOpenGLView();
-        if (!v || !director->getRenderer()) return false;
+        Renderer* renderer = director->getRenderer();
+        if (!v || !renderer) return false;
         v->makeCurrent();
-        return captureScreen(path);
+        const Size drawable = v->getDrawableSize();
+        const int width = int(drawable.width), height = int(drawable.height);
+        if (drawable != v->getFrameSize() || width <= 0 || height <= 0) return captureScreen(path);
+        renderer->beginFrame(drawable, director->getWinSize());
+        if (Scene* scene = director->getRunningScene()) scene->visit(*renderer, Affine::identity(), 1.f);
+        if (Node* overlay = director->getNotificationNode())
+            overlay->visit(*renderer, Affine::identity(), 1.f);
+        renderer->endFrame();
+        std::vector<uint8_t> rows(size_t(width) * height * 4);
+        GLint previous = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+        glBindFramebuffer(GL_FRAMEBUFFER, renderer->defaultFramebuffer());
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+        // An opaque window: the screen shows full colour whatever alpha the blending left.
+        for (size_t a = 3; a < rows.size(); a += 4)
+            rows[a] = 255;
+        TextureLoader::getInstance()->savePNGInBackground(path, width, height, std::move(rows), true, nullptr,
+                                                          PngCompression::Fast);
+        screenshots_.emplace_back(path, current_->line);
+        return true;
+    }
+
+    // The screenshots written in the background are on disk; a failed one fails its line.
+    void finishScreenshots() {
+        TextureLoader* loader = TextureLoader::peekInstance();
+        if (!loader) return;
+        for (const auto& [path, line] : screenshots_) {
+            if (loader->waitForWrite(path) || result_.status != ScriptStatus::kOk) continue;
+            result_.status = ScriptStatus::kFailure;
+            result_.message = sourceName_ + ":" + std::to_string(line) + ": screenshot: could not write " +
+                              jsonQuoted(path);
+        }
+        screenshots_.clear();
     }
 
     // Full path of an output file, its folders created; empty (failed) on error.
@@ -736,6 +792,8 @@ class ScriptRunner {
     std::string sourceName_;
     const Command* current_ = nullptr;
     ScriptResult result_;
+    FILE* frameLog_ = nullptr;
+    std::vector<std::pair<std::string, int>> screenshots_; // path, script line
 };
 
 } // namespace
@@ -830,6 +888,8 @@ json AutomationDriver::dumpState() const {
     doc["host"] = host;
     doc["files"] = FileUtils::getInstance()->listWritableFiles();
     json frame = {{"drawCalls", 0}, {"coveredArea", 0}, {"peakDrawCalls", 0}, {"peakCoveredArea", 0}};
+    frame["cpuMs"] = rounded(director->getLastFrameSeconds() * 1000);
+    frame["peakCpuMs"] = rounded(director->getPeakFrameSeconds() * 1000);
     if (Renderer* renderer = director->getRenderer()) {
         frame["drawCalls"] = renderer->drawCallsLastFrame();
         frame["coveredArea"] = rounded(renderer->coveredAreaLastFrame());
@@ -843,6 +903,14 @@ json AutomationDriver::dumpState() const {
                        {"peakBytes", textures.peakBytes},
                        {"highScalePictures", textures.highScalePictures},
                        {"highScalePicturesLoaded", textures.highScalePicturesLoaded}};
+    // Pictures the texture loader decoded ahead of their scenes, and those the game loaded
+    // without naming them ahead (each decoded on the main thread as its scene needed it).
+    json pictures = {{"preloaded", 0}, {"unannounced", json::array()}};
+    if (TextureLoader* loader = TextureLoader::peekInstance()) {
+        pictures["preloaded"] = loader->counts().queued;
+        pictures["unannounced"] = loader->missedNames();
+    }
+    doc["pictures"] = pictures;
     return doc;
 }
 

@@ -7,10 +7,12 @@
 #include "engine/scene.h"
 #include "engine/store.h"
 #include "engine/texture.h"
+#include "engine/texture_loader.h"
 #include "engine/transition.h"
 #include "engine/view.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace engine {
 
@@ -172,6 +174,7 @@ void Director::resume() {
 }
 
 void Director::mainLoop(float dt) {
+    const auto frameStart = std::chrono::steady_clock::now();
     deltaTime_ = dt;
     totalTime_ += dt;
     if (!paused_) {
@@ -195,6 +198,9 @@ void Director::mainLoop(float dt) {
             if (!hook->removed) hook->fn(dt);
     }
     if (nextScene_) setNextScene();
+    // Pictures decoded in the background for the scenes to come reach the GPU a few a frame.
+    if (view_)
+        if (TextureLoader* loader = TextureLoader::peekInstance()) loader->uploadSome();
     if (screenDrawing_)
         drawScene();
     else if (renderer_)
@@ -203,12 +209,14 @@ void Director::mainLoop(float dt) {
     // The scene that went is gone now: the pictures only it showed leave the GPU.
     if (releasePicturesAfterFrame_) {
         releasePicturesAfterFrame_ = false;
-        TextureCache::getInstance()->removeUnusedTextures();
+        TextureCache::getInstance()->removeShownUnusedTextures();
     }
     for (auto& hook : frameEndHooks_)
         hook();
     UserDefault::getInstance()->persistIfDirty();
     ++totalFrames_;
+    lastFrameSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count();
+    peakFrameSeconds_ = std::max(peakFrameSeconds_, lastFrameSeconds_);
 }
 
 void Director::drawScene() {

@@ -81,6 +81,11 @@ class Director {
     double getTotalTime() const { return totalTime_; }
     unsigned long getTotalFrames() const { return totalFrames_; }
     float getDeltaTime() const { return deltaTime_; }
+    // Wall time the last mainLoop took on this thread (its CPU time: updates, scene changes,
+    // uploads, drawing and the swap), and the longest since resetFramePeak().
+    double getLastFrameSeconds() const { return lastFrameSeconds_; }
+    double getPeakFrameSeconds() const { return peakFrameSeconds_; }
+    void resetFramePeak() { peakFrameSeconds_ = 0; }
 
     // Called every frame, also while paused (test ads, the automation driver). Returns an id.
     int addFrameHook(std::function<void(float)> hook);
@@ -114,6 +119,7 @@ class Director {
     double totalTime_ = 0;
     unsigned long totalFrames_ = 0;
     float deltaTime_ = 0;
+    double lastFrameSeconds_ = 0, peakFrameSeconds_ = 0;
     Scheduler scheduler_;
     ActionManager actionManager_;
     std::unique_ptr<EventDispatcher> eventDispatcher_;

@@ -28,6 +28,7 @@
 #include "engine/sprite.h"
 #include "engine/store.h"
 #include "engine/texture.h"
+#include "engine/texture_loader.h"
 #include "engine/transition.h"
 #include "engine/ui_button.h"
 #include "engine/ui_loading_bar.h"

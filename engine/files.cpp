@@ -112,6 +112,10 @@ std::string FileUtils::resolveSearchPath(const std::string& path) const {
     return assetRoot_ + withTrailingSlash(path);
 }
 
+void FileUtils::setWriteBarrier(std::function<void(const std::string& path)> barrier) {
+    writeBarrier_ = std::move(barrier);
+}
+
 void FileUtils::addSearchPath(const std::string& path) {
     bool absolute = !path.empty() && path.front() == '/';
     if (!absolute && !isSafeRelativeName(path)) {
@@ -147,7 +151,10 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
 }
 
 bool FileUtils::isFileExist(const std::string& path) const {
-    if (!path.empty() && path.front() == '/') return isRegularFile(path);
+    if (!path.empty() && path.front() == '/') {
+        awaitWrites(path);
+        return isRegularFile(path);
+    }
     return !fullPathForFilename(path).empty();
 }
 
@@ -189,7 +196,9 @@ std::string FileUtils::fullPathForWritableFile(const std::string& name) const {
 }
 
 bool FileUtils::isWritableFileExist(const std::string& name) const {
-    return isRegularFile(fullPathForWritableFile(name));
+    const std::string path = fullPathForWritableFile(name);
+    awaitWrites(path);
+    return isRegularFile(path);
 }
 
 std::optional<std::vector<uint8_t>> FileUtils::readWritableFile(const std::string& name) const {
@@ -207,6 +216,7 @@ bool FileUtils::writeWritableFile(const std::string& name, const std::vector<uin
 std::vector<std::string> FileUtils::listWritableFiles() const {
     std::vector<std::string> names;
     std::error_code ec;
+    awaitWrites("");
     for (fs::directory_iterator it(getWritablePath(), ec), end; !ec && it != end; it.increment(ec)) {
         if (it->is_regular_file(ec)) names.push_back(it->path().filename().string());
     }
@@ -215,6 +225,7 @@ std::vector<std::string> FileUtils::listWritableFiles() const {
 }
 
 std::optional<std::vector<uint8_t>> FileUtils::readFileAtPath(const std::string& path) const {
+    awaitWrites(path);
     if (!isRegularFile(path)) {
         logOnce("files:unreadable:" + path, LogLevel::Warning, "files: cannot read %s", path.c_str());
         return std::nullopt;
@@ -244,6 +255,7 @@ bool FileUtils::writeFileAtomically(const std::string& path, const std::vector<u
         logError("files: cannot write to \"%s\"", path.c_str());
         return false;
     }
+    awaitWrites(path); // a write still pending must not land after this one
     // The temporary file lives in the target's directory so that the rename never crosses
     // file systems; mkstemp gives it a fresh name.
     std::string tmpl = path + ".tmp-XXXXXX";

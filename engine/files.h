@@ -4,6 +4,7 @@
 // leave these directories.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,8 +60,17 @@ class FileUtils {
     // ".." component, no backslash, no NUL. Spaces are fine.
     static bool isSafeRelativeName(const std::string& name);
 
+    // Called with a full path before that path is tested, read or written here, and with ""
+    // before the writable directory is listed: a writer working in the background (the
+    // TextureLoader) finishes its pending writes there, so nobody sees a file half made.
+    void setWriteBarrier(std::function<void(const std::string& path)> barrier);
+
   private:
     FileUtils() = default;
+    void awaitWrites(const std::string& path) const {
+        if (writeBarrier_) writeBarrier_(path);
+    }
+    std::function<void(const std::string&)> writeBarrier_;
     std::string resolveSearchPath(const std::string& path) const;
 
     std::string assetRoot_;

@@ -6,6 +6,7 @@
 #include "engine/log.h"
 #include "engine/platform/gl.h"
 #include "engine/renderer.h"
+#include "engine/texture_loader.h"
 
 namespace engine {
 
@@ -256,6 +257,23 @@ bool RenderTexture::saveToFile(const std::string& name) {
     else
         logError("RenderTexture: cannot save %s", path.c_str());
     return saved;
+}
+
+bool RenderTexture::saveToFileInBackground(const std::string& name) {
+    if (!isValid()) {
+        logError("RenderTexture: cannot save %s: the render texture has no picture", name.c_str());
+        return false;
+    }
+    const std::string path = FileUtils::getInstance()->fullPathForWritableFile(name);
+    if (path.empty()) {
+        logError("RenderTexture: refusing to save under the name \"%s\"", name.c_str());
+        return false;
+    }
+    std::vector<uint8_t> raw = readRawPixels();
+    if (raw.empty()) return false;
+    TextureLoader::getInstance()->savePNGInBackground(path, width_, height_, std::move(raw), true, texture_);
+    logInfo("RenderTexture: saving %s", path.c_str());
+    return true;
 }
 
 } // namespace engine

@@ -45,6 +45,10 @@ class RenderTexture : public Node {
     // Writes the texture as a PNG with alpha to name in the writable directory; the file is
     // complete when the call returns. Names that would leave the directory are refused.
     bool saveToFile(const std::string& name);
+    // The same file, encoded and written by the TextureLoader's workers: only the pixels are
+    // read back now. Until the file is complete its readers (through FileUtils) wait, and
+    // TextureCache::addImageFullPath shows this texture for it. False when the name is refused.
+    bool saveToFileInBackground(const std::string& name);
     // The texture's pixels, rows top to bottom, straight (not premultiplied) alpha.
     std::vector<uint8_t> readPixels();
     // One pixel as stored (premultiplied); (0, 0) is the bottom-left. Tests use it.

@@ -6,6 +6,7 @@
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/platform/gl.h"
+#include "engine/texture_loader.h"
 
 #include <filesystem>
 #if defined(__GLIBC__)
@@ -171,11 +172,6 @@ bool isInWritableDirectory(const std::string& fullPath) {
     return !writable.empty() && fullPath.compare(0, writable.size(), writable) == 0;
 }
 
-// Pictures the game wrote itself (photos) are at one pixel per point; assets are at scale 2.
-float contentScaleForPath(const std::string& fullPath) {
-    return isInWritableDirectory(fullPath) ? 1.f : kAssetContentScale;
-}
-
 std::string folderOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -186,6 +182,27 @@ std::string fileNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 } // namespace
+
+// Pictures the game wrote itself (photos) are at one pixel per point; assets are at scale 2.
+float TextureCache::contentScaleForPath(const std::string& fullPath) {
+    return isInWritableDirectory(fullPath) ? 1.f : kAssetContentScale;
+}
+
+TextureCache::PictureFile TextureCache::findPicture(const std::string& name) const {
+    FileUtils* files = FileUtils::getInstance();
+    if (pictureScale_ == 1.f) {
+        std::string fullPath = files->fullPathForFilename(std::string(kOneXPictureFolder) + "/" + name);
+        if (!fullPath.empty() && !isInWritableDirectory(fullPath)) return {fullPath, 1.f};
+    }
+    std::string fullPath = files->fullPathForFilename(name);
+    const float scale = contentScaleForPath(fullPath);
+    return {std::move(fullPath), scale};
+}
+
+void TextureCache::insert(const std::string& name, Ref<Texture2D> texture) {
+    if (!texture || name.empty()) return;
+    if (textures_.try_emplace(name, std::move(texture)).second) lastAsked_[name] = ++askCount_;
+}
 
 float TextureCache::pictureScaleForScreen(Size pixels) {
     const bool large = pixels.width > kOneXScreenWidth * kHighScaleFactor ||
@@ -242,24 +259,30 @@ Ref<Texture2D> TextureCache::load(const std::string& fullPath, const std::string
     }
     Ref<Texture2D> texture = makeRef<Texture2D>();
     bytes.reset(); // the file's bytes are not needed once decoded
-    const int width = image.width, height = image.height;
     if (!texture->initWithImage(std::move(image), contentScale)) {
         logWarning("TextureCache: cannot make a texture of %s", nameForLog.c_str());
         return nullptr;
     }
-    texture->countAsPicture();
-    if (isInWritableDirectory(fullPath)) return texture;
-    const TrimIndex& index = trimIndexFor(fullPath);
-    if (auto entry = index.find(fileNameOf(fullPath)); entry != index.end()) {
-        const TrimEntry& e = entry->second;
-        if (e.width == width && e.height == height)
-            texture->setTrim(Size(e.wholeWidth / contentScale, e.wholeHeight / contentScale),
-                             Vec2(e.x / contentScale, e.y / contentScale));
-        else
-            logWarning("TextureCache: %s is %d x %d, its trim line says %d x %d; shown as it is",
-                       nameForLog.c_str(), width, height, e.width, e.height);
-    }
+    finishPicture(*texture, fullPath, nameForLog);
     return texture;
+}
+
+void TextureCache::finishPicture(Texture2D& texture, const std::string& fullPath,
+                                 const std::string& nameForLog) {
+    texture.countAsPicture();
+    if (isInWritableDirectory(fullPath)) return;
+    const TrimIndex& index = trimIndexFor(fullPath);
+    auto entry = index.find(fileNameOf(fullPath));
+    if (entry == index.end()) return;
+    const TrimEntry& e = entry->second;
+    const int width = texture.getPixelsWide(), height = texture.getPixelsHigh();
+    const float contentScale = texture.getContentScale();
+    if (e.width == width && e.height == height)
+        texture.setTrim(Size(e.wholeWidth / contentScale, e.wholeHeight / contentScale),
+                        Vec2(e.x / contentScale, e.y / contentScale));
+    else
+        logWarning("TextureCache: %s is %d x %d, its trim line says %d x %d; shown as it is",
+                   nameForLog.c_str(), width, height, e.width, e.height);
 }
 
 Texture2D* TextureCache::addImage(const std::string& name) {
@@ -271,17 +294,12 @@ Texture2D* TextureCache::addImage(const std::string& name) {
         logWarning("TextureCache: empty picture name");
         return nullptr;
     }
-    FileUtils* files = FileUtils::getInstance();
-    std::string fullPath;
-    float scale = 0;
-    if (pictureScale_ == 1.f) {
-        fullPath = files->fullPathForFilename(std::string(kOneXPictureFolder) + "/" + name);
-        if (!fullPath.empty() && !isInWritableDirectory(fullPath)) scale = 1.f;
-    }
-    if (scale == 0) {
-        fullPath = files->fullPathForFilename(name);
-        scale = contentScaleForPath(fullPath);
-    }
+    // A picture preloaded but not uploaded yet is finished now instead of read twice.
+    if (TextureLoader* loader = TextureLoader::peekInstance())
+        if (Ref<Texture2D> texture = loader->takeNow(name)) return texture.get();
+    const PictureFile file = findPicture(name);
+    const std::string& fullPath = file.fullPath;
+    const float scale = file.contentScale;
     if (fullPath.empty()) {
         logOnce("TextureCache:missing:" + name, LogLevel::Warning, "TextureCache: missing picture %s",
                 name.c_str());
@@ -299,6 +317,9 @@ Ref<Texture2D> TextureCache::addImageFullPath(const std::string& path, bool bypa
     if (!bypassCache) {
         if (auto found = textures_.find(path); found != textures_.end()) return found->second;
     }
+    // A picture the game is writing (or wrote) in the background: the texture it was made from.
+    if (TextureLoader* loader = TextureLoader::peekInstance())
+        if (Ref<Texture2D> written = loader->writtenPicture(path)) return written;
     Ref<Texture2D> texture = load(path, path, contentScaleForPath(path));
     if (texture && !bypassCache) textures_[path] = texture;
     return texture;
@@ -332,8 +353,16 @@ void TextureCache::dropOldShownPictures() {
 }
 
 void TextureCache::removeUnusedTextures() {
+    removeUnused(false);
+}
+
+void TextureCache::removeShownUnusedTextures() {
+    removeUnused(true);
+}
+
+void TextureCache::removeUnused(bool onlyShown) {
     for (auto it = textures_.begin(); it != textures_.end();) {
-        if (it->second->referenceCount() <= 1) {
+        if (it->second->referenceCount() <= 1 && (!onlyShown || it->second->wasShown())) {
             lastAsked_.erase(it->first);
             it = textures_.erase(it);
         } else

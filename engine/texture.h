@@ -133,6 +133,9 @@ class TextureCache {
     Texture2D* getTextureForKey(const std::string& name) const;
     // Drops cached textures that no node holds any more.
     void removeUnusedTextures();
+    // The same, but keeps pictures loaded ahead that no sprite has shown yet (the director
+    // calls it when a scene has gone, so the pictures named for the scenes to come stay).
+    void removeShownUnusedTextures();
     // Pictures that were shown and that no node holds any more are kept, newest first, up to
     // this many bytes (a sprite going back a frame or two finds them); older ones are dropped
     // when the next picture is loaded. Pictures loaded ahead and not shown yet are kept.
@@ -140,6 +143,20 @@ class TextureCache {
     // Drops every cached texture; nodes keep the ones they show.
     void removeAllTextures();
     void removeTextureForKey(const std::string& name);
+    // Puts a texture made elsewhere (the TextureLoader's uploads) in the cache under name, as
+    // addImage(name) would have; a texture already cached under name stays.
+    void insert(const std::string& name, Ref<Texture2D> texture);
+    // The content scale of a picture file: 1 in the writable directory, else the assets' 2.
+    static float contentScaleForPath(const std::string& fullPath);
+    // The file addImage(name) would load, with its content scale (empty path when missing).
+    struct PictureFile {
+        std::string fullPath;
+        float contentScale = 0;
+    };
+    PictureFile findPicture(const std::string& name) const;
+    // What every picture texture made from a file gets: counted, and its trimmed margins
+    // restored from the picture set's trim index (main thread).
+    void finishPicture(Texture2D& texture, const std::string& fullPath, const std::string& nameForLog);
     size_t cachedTextureCount() const { return textures_.size(); }
     // What a sprite shows for a picture that is missing or broken: a 96 x 96 point card, dashed
     // and clearly not part of the craft, so the piece can still be seen and tapped.
@@ -156,6 +173,7 @@ class TextureCache {
     Ref<Texture2D> load(const std::string& fullPath, const std::string& nameForLog, float contentScale);
     // The trim index of the folder of fullPath (read once; empty when the folder has none).
     const TrimIndex& trimIndexFor(const std::string& fullPath);
+    void removeUnused(bool onlyShown);
     // Drops the oldest shown-and-let-go pictures beyond kShownPictureBudget.
     void dropOldShownPictures();
 

@@ -3,6 +3,7 @@
 #include "app/globals.h"
 #include "screens/level_complete_popup.h"
 #include "screens/router.h"
+#include "screens/scene_pictures.h"
 #include "services/ads_helper.h"
 #include "services/feedback.h"
 
@@ -42,6 +43,10 @@ bool LevelBase::openSetUp(int hintZ, const std::string& panelPicture) {
     bgGradient->setName("bgGradient");
     addChild(bgGradient, 0);
     AdverraAdsHelper::showBannerAd(AdverraAdsHelper::TopBannerAd);
+    // While the craft plays, its finish (the popup, the ribbons) and the level selection that
+    // the home button opens decode in the background.
+    scene_pictures::preload(scene_pictures::finish());
+    scene_pictures::preload(scene_pictures::levelScreen());
     hintHelper = HintHelper::create();
     if (hintHelper) {
         hintHelper->setName("hintHelper");
@@ -226,6 +231,8 @@ void LevelBase::PhotoClick(std::initializer_list<Node*> marks, std::initializer_
     for (Node* mark : marks)
         if (mark) mark->setPosition(kOutOfSight);
     TextureCache::getInstance()->removeUnusedTextures();
+    // What the finish still shows after the photo comes back in the background.
+    scene_pictures::preload(scene_pictures::afterPhoto(WhichLevel));
 
     RenderTexture* photo = RenderTexture::create(kPhotoWidth, kPhotoHeight);
     if (!photo) return;
@@ -280,7 +287,8 @@ void LevelBase::PhotoClick(std::initializer_list<Node*> marks, std::initializer_
     for (Node* n : staysHidden)
         if (n) n->setVisible(false);
 
-    photo->saveToFile(ClipName);
+    // Encoded and written in the background; the popup shows this texture meanwhile.
+    photo->saveToFileInBackground(ClipName);
     logInfo("path= %s", (FileUtils::getInstance()->getWritablePath() + ClipName).c_str());
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/globals.h"
 #include "screens/router.h"
+#include "screens/scene_pictures.h"
 #include "services/ads_helper.h"
 #include "services/feedback.h"
 #include "services/settings.h"
@@ -84,8 +85,16 @@ void LevelCompletePopup::openPopup() {
     backdrop->setTouchEnabled(true);
     backdrop->runAction(FadeIn::create(0.25f));
 
+    // Next and Menu lead on from here (Next through the loading screen when an ad shows):
+    // their scenes decode while the popup shows.
+    scene_pictures::preload(scene_pictures::level(upcomingLevel()));
+    scene_pictures::preload(scene_pictures::levelScreen());
+    scene_pictures::preload(scene_pictures::loadingScreen());
+
+    // The photo still being written shows from memory; an older one is read from its file.
     std::string path = FileUtils::getInstance()->getWritablePath() + ClipName;
-    if (FileUtils::getInstance()->isFileExist(path)) {
+    TextureLoader* loader = TextureLoader::getInstance();
+    if (loader->writtenPicture(path) || FileUtils::getInstance()->isFileExist(path)) {
         photo = Sprite::createWithFullPath(path);
         if (photo && photo->getTexture()) {
             photo->setName("photo");
@@ -124,6 +133,14 @@ void LevelCompletePopup::enableTouch() {
     backdrop->setTouchEnabled(true);
     replayButton->setTouchEnabled(true);
     nextButton->setTouchEnabled(true);
+}
+
+int LevelCompletePopup::upcomingLevel() {
+    int n = WhichLevel;
+    if (getUDint(completeKey(n)) == 1) return n == kLevelCount - 1 ? 0 : n + 1;
+    for (int i = 0; i < kLevelCount; ++i)
+        if (getUDint(levelNumKey(i)) != 1) return i;
+    return 0;
 }
 
 void LevelCompletePopup::increaseLevel() {

@@ -19,6 +19,8 @@ class LevelCompletePopup : public engine::Layer {
     void shareClicked();
     // Records the completion of WhichLevel and chooses the next level (see the .cpp).
     static void increaseLevel();
+    // The level increaseLevel() will choose, without recording anything.
+    static int upcomingLevel();
     void holdTouch(float seconds);
     void disableTouch();
     void enableTouch();

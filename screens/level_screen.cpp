@@ -2,6 +2,7 @@
 
 #include "app/globals.h"
 #include "screens/router.h"
+#include "screens/scene_pictures.h"
 #include "services/ads_helper.h"
 #include "services/feedback.h"
 #include "services/settings.h"
@@ -186,6 +187,8 @@ void LevelScreen::tapLevel(Button* button) {
     // Leaving: the reward poll must not switch input back on under the scene change.
     leaving_ = true;
     unschedule(kRewardKey);
+    // The craft opens in a second: its pictures decode meanwhile.
+    scene_pictures::preload(scene_pictures::level(level));
     playEffect("Tap Button.mp3");
     playEffect("particle1.mp3");
     Size size = button->getContentSize();

@@ -2,6 +2,7 @@
 
 #include "app/globals.h"
 #include "screens/router.h"
+#include "screens/scene_pictures.h"
 #include "services/ads_helper.h"
 
 #include <algorithm>
@@ -69,6 +70,14 @@ bool LoadingScreen::init() {
     emoji->setPosition(0, barSize.height / 2);
     bar->addChild(emoji);
     emoji->runAction(MoveBy::create(kBarSeconds, {barSize.width, 0}));
+
+    // The scene this one leads to decodes while the bar fills.
+    if (!isMainScreen)
+        scene_pictures::preload(scene_pictures::mainScreen());
+    else if (isLevelScreen || (WhichLevel >= 0 && WhichLevel < kLevelCount))
+        scene_pictures::preload(scene_pictures::level(WhichLevel));
+    else
+        scene_pictures::preload(scene_pictures::levelScreen());
 
     if (!isMainScreen) {
         runAction(Sequence::create(DelayTime::create(kStartRoute),

@@ -2,6 +2,7 @@
 
 #include "app/globals.h"
 #include "screens/router.h"
+#include "screens/scene_pictures.h"
 #include "services/feedback.h"
 #include "services/settings.h"
 #include "services/share.h"
@@ -145,6 +146,8 @@ bool MainScreen::init() {
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(keyListener, this);
 
     shouldShowLevels = true;
+    // Play leads to the level selection: its pictures decode while the child looks.
+    scene_pictures::preload(scene_pictures::levelScreen());
     return true;
 }
 

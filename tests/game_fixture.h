@@ -68,9 +68,17 @@ class GameTest : public ::testing::Test {
     void TearDown() override {
         engine::HostBridge::getInstance()->unregisterMethod("showNativeAlert");
         engine::Director::destroyInstance();
+        engine::TextureLoader::destroyInstance(); // pending writes finish, queued decodes go
         engine::TextureCache::getInstance()->removeAllTextures();
         std::error_code ec;
         std::filesystem::remove_all(dataDir, ec);
+    }
+
+    // Whether a file the game wrote is on disk, once the photo writes still running in the
+    // background are done.
+    static bool writtenToDisk(const std::filesystem::path& path) {
+        if (auto* loader = engine::TextureLoader::peekInstance()) loader->waitForWrites();
+        return std::filesystem::exists(path);
     }
 
     // Runs frames of 1/60 s for the given game time.

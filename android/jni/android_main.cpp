@@ -45,13 +45,18 @@ extern "C" int SDL_main(int, char**) {
     engine::FileUtils::getInstance()->setAssetRoot(root + "/assets");
     engine::logInfo("papercraft: native start-up, storage %s", root.c_str());
 
+    app::prepareFirstScene(); // its pictures decode while the surface and GL context open
+
     engine::ViewOptions options;
     options.fullscreen = true;
     // The window fills the surface whatever size is asked for; the game's screen size is
     // the created window's drawable size (SDL knows no display size before video starts).
     options.frameFromDrawable = android_host::screenSizeFromDrawable;
     std::unique_ptr<engine::GLView> view = engine::GLView::create(options);
-    if (!view) return 1;
+    if (!view) {
+        app::finishBackgroundWork();
+        return 1;
+    }
     view->setDesignResolutionSize(kDesignWidth, kDesignHeight);
     engine::Director* director = engine::Director::getInstance();
     director->setOpenGLView(view.get());
@@ -72,6 +77,7 @@ extern "C" int SDL_main(int, char**) {
     engine::UserDefault::getInstance()->flush();
     engine::setLifecycleHandlers({}, {});
     android_host::uninstallAds();
+    app::finishBackgroundWork(); // the photo reaches the storage before the process ends
     engine::Director::destroyInstance();
     app::stopGame();
     view.reset();

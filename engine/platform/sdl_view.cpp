@@ -15,6 +15,8 @@
 #include <link.h>
 #endif
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -82,6 +84,16 @@ class SdlGLView final : public GLView {
         // without a flush every frame's commands, buffers and texture copies pile up in the
         // driver (a software GL held over a gigabyte after a few hundred frames).
         if (headless_) glFlush();
+        if (!presented_) {
+            presented_ = true;
+            // For measuring the start-up (bench/scene_change.sh): the wall clock at the first
+            // present.
+            if (std::getenv("PAPERCRAFT_FIRST_FRAME"))
+                std::fprintf(stderr, "first-frame-ns %lld\n",
+                             static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                        std::chrono::system_clock::now().time_since_epoch())
+                                                        .count()));
+        }
     }
     bool isHeadless() const override { return headless_; }
     void makeCurrent() override { SDL_GL_MakeCurrent(window_, context_); }
@@ -155,6 +167,7 @@ class SdlGLView final : public GLView {
     Size frame_;
     bool headless_;
     bool inBackground_ = false;
+    bool presented_ = false;
 };
 
 } // namespace

@@ -431,8 +431,12 @@ TEST_F(AutomationTest, DumpHasEveryMember) {
     for (const auto& [key, value] : d.items())
         keys.push_back(key);
     std::sort(keys.begin(), keys.end());
-    EXPECT_EQ(keys, (std::vector<std::string>{"alert", "files", "frame", "globals", "host", "nodes", "scene",
-                                              "settings", "sounds", "textures", "time", "transitioning"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"alert", "files", "frame", "globals", "host", "nodes", "pictures",
+                                        "scene", "settings", "sounds", "textures", "time", "transitioning"}));
+    // The frame's time on the main thread: the peak is at least the last frame's.
+    EXPECT_GE(d["frame"]["peakCpuMs"].get<double>(), d["frame"]["cpuMs"].get<double>());
+    EXPECT_GT(d["frame"]["peakCpuMs"].get<double>(), 0);
     EXPECT_EQ(d["scene"], "TestScreen");
     EXPECT_EQ(d["transitioning"], false);
     EXPECT_GE(d["time"].get<double>(), 0.5);

@@ -154,7 +154,7 @@ SavedPhoto readPhoto(const std::filesystem::path& file) {
 
 TEST_F(FrameworkTest, PhotoLeavesOutTheTableAndShowsItAgain) {
     level->PhotoClick({});
-    ASSERT_TRUE(std::filesystem::exists(dataDir / ClipName));
+    ASSERT_TRUE(writtenToDisk(dataDir / ClipName));
     SavedPhoto photo = readPhoto(dataDir / ClipName);
     ASSERT_EQ(photo.image.width, 1024);
     ASSERT_EQ(photo.image.height, 768);

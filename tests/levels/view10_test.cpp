@@ -281,6 +281,7 @@ TEST_F(View10Test, TenSheetsThenTheConesInOrderEachWithItsLastColour) {
     EXPECT_EQ(level->placeIndex, 11);
     EXPECT_NE(level->completePopup, nullptr);
     // The photo shows the circle and its cones, not the panels, the label or the glue tool.
+    ASSERT_TRUE(writtenToDisk(dataDir / "ClipName.png"));
     std::ifstream file(dataDir / "ClipName.png", std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     Image photo = decodePNG(bytes.data(), bytes.size());

@@ -434,7 +434,7 @@ TEST_F(View2Test, LastPieceGoesBackWhenReleasedEarlyAndFinishesTheCraft) {
     EXPECT_EQ(level->flowerShape->pictureName(), "View2_PaperShape4.png");
     EXPECT_EQ(level->flowerShape->getLocalZOrder(), 5);
     release(level, level->flowerShape->getPosition());
-    EXPECT_TRUE(std::filesystem::exists(dataDir / "ClipName.png"));
+    EXPECT_TRUE(writtenToDisk(dataDir / "ClipName.png"));
     EXPECT_EQ(level->cutProbe->getPosition(), Vec2(50000, 50000));
     EXPECT_FALSE(level->toolPanel->isVisible());
     EXPECT_TRUE(level->bgSprite->isVisible());

@@ -343,7 +343,7 @@ TEST_F(View3Test, TheNoseFinishesTheCraftWithThePhotoAndThePopup) {
     EXPECT_EQ(level->nose->getOpacity(), 255);
     EXPECT_EQ(level->looseNose->getOpacity(), 0);
     ASSERT_NE(level->completePopup, nullptr);
-    EXPECT_TRUE(std::filesystem::exists(dataDir / ClipName));
+    EXPECT_TRUE(writtenToDisk(dataDir / ClipName));
     EXPECT_FALSE(level->toolPanel->isVisible());
     EXPECT_TRUE(level->homeButton->isVisible());
     runFor(1.1f);

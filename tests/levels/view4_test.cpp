@@ -409,7 +409,7 @@ TEST_F(View4Test, HeartsHangOnTheirOwnSlotsMarksFillByMovesBeadsTakeAnyFreeSlot)
     for (int s = 1; s <= 6; ++s)
         EXPECT_EQ(level->beadSlots[s]->getOpacity(), 254) << s;
     ASSERT_NE(level->completePopup, nullptr);
-    EXPECT_TRUE(std::filesystem::exists(dataDir / "ClipName.png"));
+    EXPECT_TRUE(writtenToDisk(dataDir / "ClipName.png"));
     EXPECT_EQ(level->cutProbe->getPosition(), Vec2(50000, 50000));
     runFor(1.1f);
     EXPECT_NE(level->completePopup->getChildByName("photo"), nullptr);

@@ -313,7 +313,7 @@ TEST_F(View5Test, ThreeFramesCutOnceEachAndLaidInTurnOnTheGlue) {
     EXPECT_EQ(level->frames[3]->getOpacity(), 249);
     EXPECT_EQ(level->frames[3]->getPosition(), Vec2(641, 281));
     EXPECT_NE(level->completePopup, nullptr);
-    EXPECT_TRUE(std::filesystem::exists(dataDir / "ClipName.png"));
+    EXPECT_TRUE(writtenToDisk(dataDir / "ClipName.png"));
     for (int i = 1; i <= 3; ++i)
         EXPECT_EQ(level->frames[i]->pictureName(), "View5_PaperFrame" + std::to_string(i) + "_22.png");
     EXPECT_EQ(level->frames[1]->getLocalZOrder(), 1);

@@ -306,11 +306,11 @@ TEST_F(View6Test, TheFinalTapMakesTheBoxThenThePhotoThePopupAndTheRibbons) {
     runFor(3.35f); // 3.4 s after the final tap (the two taps took 4 frames)
     EXPECT_EQ(level->paperBox->pictureName(), "View6_PaperBox.png");
     EXPECT_EQ(level->completePopup, nullptr);
-    EXPECT_FALSE(std::filesystem::exists(dataDir / ClipName));
+    EXPECT_FALSE(writtenToDisk(dataDir / ClipName));
     runFor(0.15f);
     EXPECT_EQ(level->pin->getPosition(), Vec2(663, 271));
     ASSERT_NE(level->completePopup, nullptr);
-    EXPECT_TRUE(std::filesystem::exists(dataDir / ClipName));
+    EXPECT_TRUE(writtenToDisk(dataDir / ClipName));
     EXPECT_FALSE(level->toolPanel->isVisible());
     EXPECT_TRUE(level->paperBox->isVisible());
     EXPECT_TRUE(level->pin->isVisible());

@@ -387,10 +387,10 @@ TEST_F(View7Test, FlapFoldFinishesWithPhotoThenPopupAndRibbons) {
         return n;
     };
     runFor(1.4f);
-    EXPECT_FALSE(std::filesystem::exists(dataDir / ClipName));
+    EXPECT_FALSE(writtenToDisk(dataDir / ClipName));
     EXPECT_EQ(level->completePopup, nullptr);
     runFor(0.15f);
-    EXPECT_TRUE(std::filesystem::exists(dataDir / ClipName));
+    EXPECT_TRUE(writtenToDisk(dataDir / ClipName));
     EXPECT_FALSE(level->pocketFlap->isVisible());
     ASSERT_NE(level->completePopup, nullptr);
     EXPECT_EQ(level->completePopup->findDescendant("photo"), nullptr);

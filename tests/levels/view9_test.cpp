@@ -369,7 +369,7 @@ TEST_F(View9Test, PartsSnapWhereverTheyMeetTheFirstAndGoBackWhenShort) {
     release(level, {560, 500});
 
     // The finish: the photo at once without the glue dots or the probe, the popup after 1 s.
-    EXPECT_TRUE(std::filesystem::exists(dataDir / "ClipName.png"));
+    EXPECT_TRUE(writtenToDisk(dataDir / "ClipName.png"));
     EXPECT_EQ(level->cutProbe->getPosition(), Vec2(50000, 50000));
     for (int j = 1; j <= 15; ++j)
         EXPECT_EQ(level->glueDots[j]->getPosition(), Vec2(50000, 50000));

@@ -2,6 +2,7 @@
 // from a fresh data directory, the same way a player's finger would drive it.
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cctype>
@@ -134,6 +135,41 @@ TEST(PictureSets, OnlyScreensWellAboveTheDesignSizeLoad2xPictures) {
         fs::remove_all(dir);
     }
 }
+
+// Every craft's playthrough, from the loading screen to the popup: each picture a scene showed
+// had been named ahead and decoded in the background (none decoded on the main thread as its
+// scene needed it, a stutter). A picture added to a craft without adding it to
+// screens/scene_pictures.cpp shows up here by name.
+class CraftPictures : public ::testing::TestWithParam<int> {};
+
+TEST_P(CraftPictures, AreAllNamedBeforeTheyAreShown) {
+    const int craft = GetParam();
+    std::string pattern = (fs::temp_directory_path() / "papercraft-pictures-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    fs::path dir = pattern;
+    fs::path source = fs::path(PAPERCRAFT_SOURCE_DIR) / "tests" / "scripts" /
+                      ("level" + std::to_string(craft) + "_playthrough.jsonl");
+    {
+        std::ifstream in(source);
+        std::ofstream out(dir / "script.jsonl");
+        out << in.rdbuf() << "\n{\"dump\": \"end.json\"}\n";
+    }
+    std::string command = quoted(PAPERCRAFT_BINARY) + " --headless --seed 7 --size 1136x640 --assets " +
+                          quoted(PAPERCRAFT_ASSET_DIR) + " --script " +
+                          quoted((dir / "script.jsonl").string()) + " --out " +
+                          quoted((dir / "out").string()) + " --data-dir " + quoted((dir / "data").string()) +
+                          " > /dev/null 2>&1";
+    int raw = std::system(command.c_str());
+    ASSERT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 0);
+    std::ifstream dump(dir / "out" / "end.json");
+    nlohmann::json doc = nlohmann::json::parse(dump, nullptr, false);
+    ASSERT_TRUE(doc.is_object());
+    EXPECT_GT(doc["pictures"]["preloaded"].get<int>(), 0);
+    EXPECT_EQ(doc["pictures"]["unannounced"], nlohmann::json::array());
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Game, CraftPictures, ::testing::Range(1, 11));
 
 INSTANTIATE_TEST_SUITE_P(Game, ScriptedPlaythrough, ::testing::ValuesIn(everyScriptAtEveryShape()),
                          [](const ::testing::TestParamInfo<Playthrough>& param) {

@@ -1,0 +1,342 @@
+#include "engine/texture_loader.h"
+
+#include "engine/files.h"
+#include "engine/image.h"
+#include "engine/log.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace engine {
+
+namespace {
+TextureLoader* instance = nullptr;
+
+// Decoding is most of a scene's start-up and parallel picture by picture: up to four workers,
+// one core left to the main thread.
+unsigned workerCount() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 4u);
+}
+
+double millisecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The file's bytes, or empty. Plain stdio: FileUtils' reader logs through logOnce, which the
+// main thread also uses; a failure here is reported by addImage's own load on the main thread.
+std::vector<uint8_t> readWhole(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return bytes;
+    if (std::fseek(f, 0, SEEK_END) == 0) {
+        long size = std::ftell(f);
+        if (size > 0 && std::fseek(f, 0, SEEK_SET) == 0) {
+            bytes.resize(size_t(size));
+            if (std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) bytes.clear();
+        }
+    }
+    std::fclose(f);
+    return bytes;
+}
+} // namespace
+
+TextureLoader* TextureLoader::getInstance() {
+    if (!instance) instance = new TextureLoader();
+    return instance;
+}
+
+TextureLoader* TextureLoader::peekInstance() {
+    return instance;
+}
+
+void TextureLoader::destroyInstance() {
+    delete instance;
+    instance = nullptr;
+}
+
+TextureLoader::TextureLoader() {
+    FileUtils::getInstance()->setWriteBarrier([this](const std::string& path) { barrier(path); });
+    const unsigned count = workerCount();
+    workers_.reserve(count);
+    for (unsigned i = 0; i < count; ++i)
+        workers_.emplace_back([this] { work(); });
+}
+
+bool TextureLoader::isWorker() const {
+    const std::thread::id self = std::this_thread::get_id();
+    return std::any_of(workers_.begin(), workers_.end(),
+                       [self](const std::thread& t) { return t.get_id() == self; });
+}
+
+// Readers of a file wait for its pending write; a worker's own write goes through.
+void TextureLoader::barrier(const std::string& path) const {
+    if (isWorker()) return;
+    if (path.empty())
+        waitForWrites();
+    else
+        waitForWrite(path);
+}
+
+TextureLoader::~TextureLoader() {
+    {
+        std::unique_lock lock(mutex_);
+        // Decodes nobody waits for are dropped; files the game wrote must reach the disk.
+        queue_.clear();
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& worker : workers_)
+        worker.join();
+    FileUtils::getInstance()->setWriteBarrier({});
+}
+
+void TextureLoader::work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return !writes_.empty() || !queue_.empty() || stopping_; });
+        if (!writes_.empty()) {
+            std::shared_ptr<Write> write = writes_.front();
+            writes_.pop_front();
+            lock.unlock();
+            if (write->fromRenderTarget) {
+                // Undo the premultiplication: a PNG holds straight alpha.
+                std::vector<uint8_t>& raw = write->rgba;
+                for (size_t i = 0; i + 3 < raw.size(); i += 4) {
+                    const unsigned a = raw[i + 3];
+                    if (a == 0 || a == 255) continue;
+                    for (int c = 0; c < 3; ++c)
+                        raw[i + c] = uint8_t(std::min(255u, (raw[i + c] * 255u + a / 2) / a));
+                }
+            }
+            bool ok = savePNG(write->path, write->width, write->height, write->rgba.data(),
+                              write->fromRenderTarget, write->compression);
+            write->rgba = {};
+            WriteResult result{ok};
+            std::error_code ec;
+            if (ok) {
+                result.size = std::filesystem::file_size(write->path, ec);
+                result.time = std::filesystem::last_write_time(write->path, ec);
+            }
+            lock.lock();
+            writeResults_[write->path] = result;
+            if (--pendingWrites_[write->path] == 0) pendingWrites_.erase(write->path);
+            ++counts_.written;
+            done_.notify_all();
+            continue;
+        }
+        if (!queue_.empty()) {
+            std::shared_ptr<Picture> picture = queue_.front();
+            queue_.pop_front();
+            picture->state = Picture::State::Decoding;
+            lock.unlock();
+            decode(*picture);
+            lock.lock();
+            ready_.push_back(picture);
+            done_.notify_all();
+            continue;
+        }
+        return; // stopping, nothing left to write
+    }
+}
+
+// Reads, decodes and premultiplies; sets the state to Done or Failed. Runs without the lock:
+// nobody else touches a picture while it is Decoding.
+void TextureLoader::decode(Picture& picture) {
+    std::vector<uint8_t> bytes = readWhole(picture.fullPath);
+    Image image = bytes.empty() ? Image{} : decodeImage(bytes.data(), bytes.size());
+    if (image.empty()) {
+        picture.state = Picture::State::Failed;
+        return;
+    }
+    // As the cache premultiplies: (c * a + 127) / 255. Opaque and clear pixels, most of every
+    // picture, skip the arithmetic.
+    std::vector<uint8_t>& data = image.rgba;
+    for (size_t i = 0; i + 3 < data.size(); i += 4) {
+        const unsigned a = data[i + 3];
+        if (a == 255) continue;
+        if (a == 0) {
+            data[i] = data[i + 1] = data[i + 2] = 0;
+            continue;
+        }
+        for (size_t c = i; c < i + 3; ++c)
+            data[c] = uint8_t((data[c] * a + 127) / 255);
+    }
+    picture.width = image.width;
+    picture.height = image.height;
+    picture.premultiplied = std::move(data);
+    picture.state = Picture::State::Done;
+}
+
+void TextureLoader::preload(std::initializer_list<const char*> names) {
+    std::vector<std::string> list(names.begin(), names.end());
+    preload(list);
+}
+
+void TextureLoader::preload(const std::vector<std::string>& names) {
+    TextureCache* cache = TextureCache::getInstance();
+    bool queued = false;
+    std::unique_lock lock(mutex_);
+    for (const std::string& name : names) {
+        if (name.empty() || pictures_.count(name) || cache->getTextureForKey(name)) continue;
+        TextureCache::PictureFile file = cache->findPicture(name);
+        if (file.fullPath.empty()) continue;
+        auto picture = std::make_shared<Picture>();
+        picture->name = name;
+        picture->fullPath = std::move(file.fullPath);
+        picture->contentScale = file.contentScale;
+        pictures_[name] = picture;
+        queue_.push_back(picture);
+        ++counts_.queued;
+        queued = true;
+    }
+    lock.unlock();
+    if (queued) wake_.notify_all();
+}
+
+// Main thread, without the lock: a Done or Failed picture is no worker's any more.
+Ref<Texture2D> TextureLoader::upload(Picture& picture) {
+    Ref<Texture2D> texture;
+    if (picture.state == Picture::State::Done) {
+        texture = makeRef<Texture2D>();
+        if (!texture->initWithPremultipliedData(picture.width, picture.height, picture.premultiplied.data(),
+                                                picture.contentScale))
+            texture = nullptr;
+    }
+    picture.premultiplied = {};
+    if (texture) {
+        TextureCache* cache = TextureCache::getInstance();
+        cache->finishPicture(*texture, picture.fullPath, picture.name);
+        cache->insert(picture.name, texture);
+    }
+    return texture;
+}
+
+void TextureLoader::uploadSome() {
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        std::shared_ptr<Picture> picture;
+        {
+            std::lock_guard lock(mutex_);
+            if (ready_.empty()) return;
+            picture = ready_.front();
+            ready_.erase(ready_.begin());
+            pictures_.erase(picture->name);
+            ++counts_.uploaded;
+        }
+        // A picture that failed is forgotten: addImage loads it again when it is used and
+        // logs why it cannot.
+        if (picture->state == Picture::State::Done &&
+            !TextureCache::getInstance()->getTextureForKey(picture->name))
+            upload(*picture);
+        if (millisecondsSince(start) >= uploadBudgetMs_) return;
+    }
+}
+
+Ref<Texture2D> TextureLoader::takeNow(const std::string& name) {
+    std::unique_lock lock(mutex_);
+    auto found = pictures_.find(name);
+    if (found == pictures_.end()) {
+        ++counts_.missed;
+        if (std::find(missed_.begin(), missed_.end(), name) == missed_.end()) missed_.push_back(name);
+        return nullptr;
+    }
+    std::shared_ptr<Picture> picture = found->second;
+    ++counts_.tookNow;
+    if (picture->state == Picture::State::Queued) {
+        // No worker has it yet: decode it here rather than wait behind the rest of the queue.
+        queue_.erase(std::find(queue_.begin(), queue_.end(), picture));
+        picture->state = Picture::State::Decoding;
+        ++counts_.decodedHere;
+        lock.unlock();
+        decode(*picture);
+        lock.lock();
+    } else {
+        done_.wait(lock, [&] { return picture->state != Picture::State::Decoding; });
+        if (auto r = std::find(ready_.begin(), ready_.end(), picture); r != ready_.end()) ready_.erase(r);
+    }
+    pictures_.erase(name);
+    lock.unlock();
+    return upload(*picture);
+}
+
+void TextureLoader::finishAll() {
+    std::vector<std::string> names;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [name, picture] : pictures_)
+            names.push_back(name);
+    }
+    for (const std::string& name : names)
+        takeNow(name);
+}
+
+std::vector<std::string> TextureLoader::missedNames() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> names = missed_;
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+size_t TextureLoader::pendingCount() const {
+    std::lock_guard lock(mutex_);
+    return pictures_.size();
+}
+
+TextureLoader::Counts TextureLoader::counts() const {
+    std::lock_guard lock(mutex_);
+    return counts_;
+}
+
+void TextureLoader::savePNGInBackground(const std::string& path, int width, int height,
+                                        std::vector<uint8_t> rgba, bool fromRenderTarget,
+                                        Ref<Texture2D> shown, PngCompression compression) {
+    if (shown)
+        written_[path] = shown;
+    else
+        written_.erase(path);
+    auto write = std::make_shared<Write>();
+    write->path = path;
+    write->width = width;
+    write->height = height;
+    write->rgba = std::move(rgba);
+    write->fromRenderTarget = fromRenderTarget;
+    write->compression = compression;
+    {
+        std::lock_guard lock(mutex_);
+        writes_.push_back(write);
+        ++pendingWrites_[path];
+    }
+    wake_.notify_all();
+}
+
+Ref<Texture2D> TextureLoader::writtenPicture(const std::string& path) const {
+    auto found = written_.find(path);
+    if (found == written_.end()) return nullptr;
+    std::unique_lock lock(mutex_);
+    if (pendingWrites_.count(path)) return found->second;
+    auto recorded = writeResults_.find(path);
+    const WriteResult result = recorded == writeResults_.end() ? WriteResult{} : recorded->second;
+    lock.unlock();
+    std::error_code sizeError, timeError;
+    const bool unchanged = result.ok && std::filesystem::file_size(path, sizeError) == result.size &&
+                           std::filesystem::last_write_time(path, timeError) == result.time && !sizeError &&
+                           !timeError;
+    if (unchanged) return found->second;
+    written_.erase(found); // failed, or the file has changed since: it is read from disk
+    return nullptr;
+}
+
+bool TextureLoader::waitForWrite(const std::string& path) const {
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [&] { return pendingWrites_.count(path) == 0; });
+    auto result = writeResults_.find(path);
+    return result == writeResults_.end() || result->second.ok;
+}
+
+void TextureLoader::waitForWrites() const {
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [&] { return pendingWrites_.empty(); });
+}
+
+} // namespace engine

@@ -1,0 +1,141 @@
+#pragma once
+// Pictures made ready before a scene needs them, and picture files written without holding up
+// a frame.
+//
+// preload() queues asset pictures by name; worker threads read and decode them (and
+// premultiply their alpha) while the main thread runs frames. uploadSome(), called once per
+// frame by the director, turns finished pictures into textures within a time budget and hands
+// them to the TextureCache under their names, so a scene made later finds them there. A
+// picture asked for by TextureCache::addImage before its upload is finished at once (waiting
+// for a worker that has it in hand, or decoding it on the spot), so addImage stays
+// synchronous. No GL call is made off the main thread.
+//
+// savePNGInBackground() encodes and writes a PNG on a worker (through a temporary file and a
+// rename); until it is on disk, FileUtils' readers of that path wait for it, and the texture
+// given stands in for the file (TextureCache::addImageFullPath answers with it).
+
+#include "engine/object.h"
+#include "engine/texture.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <initializer_list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+class TextureLoader {
+  public:
+    // The loader, started on first use.
+    static TextureLoader* getInstance();
+    // The loader if it was started, else null.
+    static TextureLoader* peekInstance();
+    // Finishes the file writes still pending, drops the queued decodes and joins the workers.
+    static void destroyInstance();
+
+    // Queues asset pictures by name (main thread). Names already cached or queued are skipped;
+    // a name no search path finds is left to addImage (which logs it when it is used).
+    void preload(const std::vector<std::string>& names);
+    void preload(std::initializer_list<const char*> names);
+    // Uploads finished pictures into the cache until the budget is spent (at least one, when
+    // one is ready). Main thread; the director calls it once per frame.
+    void uploadSome();
+    // The texture of a preloaded picture now: uploads it, waiting for its decode if a worker
+    // has it, decoding it here if none has started. Null when it was never queued or could not
+    // be decoded (addImage then loads it as before and logs why).
+    Ref<Texture2D> takeNow(const std::string& name);
+    // Waits for every queued decode and uploads them all.
+    void finishAll();
+
+    // Encodes rgba as a PNG and writes it to path on a worker. The rows run top to bottom
+    // with straight alpha, or (fromRenderTarget) bottom to top with premultiplied alpha, as a
+    // render texture holds them. shown is what the game shows of that file from now on.
+    void savePNGInBackground(const std::string& path, int width, int height, std::vector<uint8_t> rgba,
+                             bool fromRenderTarget, Ref<Texture2D> shown,
+                             PngCompression compression = PngCompression::Default);
+    // The texture last written to path by savePNGInBackground while the file still holds what
+    // it wrote (a write pending counts), or null.
+    Ref<Texture2D> writtenPicture(const std::string& path) const;
+    // Returns once no write to path is pending (at once when none is); true when the last one
+    // succeeded or there was none.
+    bool waitForWrite(const std::string& path) const;
+    void waitForWrites() const;
+
+    // Milliseconds of uploads per frame (default 4).
+    void setUploadBudgetMs(double ms) { uploadBudgetMs_ = ms; }
+
+    struct Counts {
+        unsigned queued = 0;      // pictures queued by preload
+        unsigned uploaded = 0;    // uploaded by uploadSome
+        unsigned tookNow = 0;     // asked for by addImage before their upload
+        unsigned decodedHere = 0; // of those, decoded on the main thread (no worker had started)
+        unsigned written = 0;     // PNG files written
+        unsigned missed = 0;      // pictures addImage loaded that were never preloaded
+    };
+    Counts counts() const;
+    // The distinct names counted in missed, sorted.
+    std::vector<std::string> missedNames() const;
+    // Names queued or decoded and not yet in the cache.
+    size_t pendingCount() const;
+
+    TextureLoader(const TextureLoader&) = delete;
+    TextureLoader& operator=(const TextureLoader&) = delete;
+
+  private:
+    TextureLoader();
+    ~TextureLoader();
+
+    struct Picture {
+        std::string name, fullPath;
+        float contentScale = 1;
+        int width = 0, height = 0;
+        std::vector<uint8_t> premultiplied;
+        enum class State { Queued, Decoding, Done, Failed } state = State::Queued;
+    };
+    struct Write {
+        std::string path;
+        int width = 0, height = 0;
+        std::vector<uint8_t> rgba;
+        bool fromRenderTarget = false;
+        PngCompression compression = PngCompression::Default;
+    };
+
+    void work();
+    void barrier(const std::string& path) const;
+    bool isWorker() const;
+    static void decode(Picture& picture);
+    Ref<Texture2D> upload(Picture& picture);
+
+    mutable std::mutex mutex_;
+    mutable std::condition_variable wake_; // workers: a job or the stop
+    mutable std::condition_variable done_; // main thread: a decode or a write finished
+    std::deque<std::shared_ptr<Picture>> queue_;
+    std::deque<std::shared_ptr<Write>> writes_;
+    // Every preloaded name until it is in the cache (or failed and was handed back).
+    std::unordered_map<std::string, std::shared_ptr<Picture>> pictures_;
+    std::unordered_map<std::string, unsigned> pendingWrites_; // path -> writes not finished
+    // The last finished write of each path: whether it succeeded and the file it left, so a
+    // file rewritten by anyone else since is read from disk again.
+    struct WriteResult {
+        bool ok = false;
+        std::uintmax_t size = 0;
+        std::filesystem::file_time_type time{};
+    };
+    std::unordered_map<std::string, WriteResult> writeResults_;
+    mutable std::unordered_map<std::string, Ref<Texture2D>> written_; // main thread only
+    std::vector<std::shared_ptr<Picture>> ready_;                     // decoded, in finishing order
+    std::vector<std::thread> workers_;
+    std::vector<std::string> missed_;
+    bool stopping_ = false;
+    double uploadBudgetMs_ = 4;
+    Counts counts_;
+};
+
+} // namespace engine

@@ -1,0 +1,172 @@
+// The texture loader: pictures decoded in the background reach the cache exactly as addImage
+// would load them, addImage never waits for nothing or decodes twice, broken files fall back
+// to addImage's own handling, uploads keep to their budget, and PNG files written in the
+// background are complete for every reader and shown from memory meanwhile.
+
+#include "engine/sprite.h"
+#include "engine/texture_loader.h"
+#include "tests/engine/gfx_fixture.h"
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using namespace gfxtest;
+
+class TextureLoaderTest : public GfxTest {
+  protected:
+    void TearDown() override {
+        engine::TextureLoader::destroyInstance();
+        GfxTest::TearDown();
+    }
+    engine::TextureLoader* loader() { return engine::TextureLoader::getInstance(); }
+    engine::TextureCache* cache() { return engine::TextureCache::getInstance(); }
+
+    // Runs frame uploads until nothing is pending (the workers finish meanwhile).
+    void uploadEverything() {
+        for (int i = 0; i < 2000 && loader()->pendingCount() > 0; ++i) {
+            loader()->uploadSome();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(loader()->pendingCount(), 0u);
+    }
+};
+
+TEST_F(TextureLoaderTest, PreloadedPicturesAreWhatAddImageWouldHaveLoaded) {
+    // A half-transparent picture (premultiplied on the worker) and an opaque JPEG-like one.
+    writeSolidPicture("half.png", 8, 4, {200, 100, 50, 128});
+    writeSolidPicture("solid.png", 6, 6, kBlue);
+    writeSolidPicture("direct-half.png", 8, 4, {200, 100, 50, 128});
+    loader()->preload({"half.png", "solid.png", "missing.png"});
+    uploadEverything();
+
+    struct Case {
+        const char* name;
+        bool opaque;
+    };
+    for (Case c : {Case{"half.png", false}, Case{"solid.png", true}}) {
+        SCOPED_TRACE(c.name);
+        engine::Texture2D* preloaded = cache()->getTextureForKey(c.name);
+        ASSERT_NE(preloaded, nullptr) << "not in the cache before anyone asked for it";
+        EXPECT_EQ(cache()->addImage(c.name), preloaded);
+        EXPECT_EQ(preloaded->isOpaque(), c.opaque);
+        EXPECT_EQ(preloaded->getContentScale(), engine::kAssetContentScale);
+    }
+    // Drawn, the preloaded picture matches the same file loaded by addImage itself.
+    engine::Sprite* viaLoader = engine::Sprite::create("half.png");
+    engine::Sprite* direct = engine::Sprite::create("direct-half.png");
+    viaLoader->setPosition(2, 1);
+    direct->setPosition(2, 1);
+    EXPECT_EQ(pixel(drawToTarget(viaLoader, 4, 2), 2, 1), pixel(drawToTarget(direct, 4, 2), 2, 1));
+
+    engine::TextureLoader::Counts counts = loader()->counts();
+    EXPECT_EQ(counts.queued, 2u); // a name no search path finds is left to addImage
+    EXPECT_EQ(counts.tookNow, 0u);
+    EXPECT_EQ(loader()->missedNames(), std::vector<std::string>{"direct-half.png"});
+}
+
+TEST_F(TextureLoaderTest, AddImageTakesOverPicturesStillQueuedOrDecodingAndNeverDecodesTwice) {
+    constexpr int kPictures = 24;
+    std::vector<std::string> names;
+    for (int i = 0; i < kPictures; ++i) {
+        names.push_back("p" + std::to_string(i) + ".png");
+        writeSolidPicture(names.back(), 256, 256, {i * 10, 0, 0, 255});
+    }
+    loader()->preload(names);
+    // Asked for at once, in reverse: the last ones are still queued, some are being decoded.
+    for (int i = kPictures - 1; i >= 0; --i) {
+        engine::Texture2D* texture = cache()->addImage(names[size_t(i)]);
+        ASSERT_NE(texture, nullptr) << names[size_t(i)];
+        EXPECT_EQ(texture->getPixelsWide(), 256);
+    }
+    uploadEverything();
+    engine::TextureLoader::Counts counts = loader()->counts();
+    EXPECT_GT(counts.tookNow, 0u);
+    EXPECT_EQ(counts.tookNow + counts.uploaded, unsigned(kPictures)) << "a picture was handled twice";
+    EXPECT_EQ(counts.missed, 0u);
+    EXPECT_EQ(cache()->cachedTextureCount(), size_t(kPictures));
+}
+
+TEST_F(TextureLoaderTest, BrokenPicturesAreLeftToAddImageWhichShowsThePlaceholder) {
+    writeBytes("cut.png", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0});
+    writeBytes("zero.png", {});
+    loader()->preload({"cut.png", "zero.png"});
+    uploadEverything();
+    for (const char* name : {"cut.png", "zero.png"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(cache()->getTextureForKey(name), nullptr);
+        engine::Sprite* sprite = engine::Sprite::create(name);
+        EXPECT_EQ(sprite->getTexture(), cache()->placeholder());
+    }
+}
+
+TEST_F(TextureLoaderTest, AFrameUploadsOnePictureWhenTheBudgetIsSpent) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 6; ++i) {
+        names.push_back("b" + std::to_string(i) + ".png");
+        writeSolidPicture(names.back(), 64, 64, kGreen);
+    }
+    loader()->setUploadBudgetMs(0);
+    loader()->preload(names);
+    unsigned before = 0, frames = 0;
+    for (int i = 0; i < 4000 && loader()->pendingCount() > 0; ++i) {
+        loader()->uploadSome();
+        unsigned now = loader()->counts().uploaded;
+        EXPECT_LE(now - before, 1u);
+        frames += now > before;
+        before = now;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    EXPECT_EQ(frames, 6u);
+}
+
+TEST_F(TextureLoaderTest, APhotoWrittenInTheBackgroundIsCompleteForReadersAndShownFromMemory) {
+    engine::RenderTexture* photo = makeTarget(64, 32);
+    photo->beginWithClear(1, 0.5f, 0, 0.5f);
+    photo->end();
+    const std::vector<uint8_t> expected = photo->readPixels();
+    ASSERT_TRUE(photo->saveToFileInBackground("ClipName.png"));
+    const std::string path = files->getWritablePath() + "ClipName.png";
+
+    // Shown from memory, the render texture's own picture.
+    engine::Ref<engine::Texture2D> shown = cache()->addImageFullPath(path);
+    EXPECT_EQ(shown.get(), photo->getTexture());
+    // Every reader through FileUtils sees the whole file.
+    EXPECT_TRUE(files->isWritableFileExist("ClipName.png"));
+    auto bytes = files->readWritableFile("ClipName.png");
+    ASSERT_TRUE(bytes);
+    engine::Image image = engine::decodePNG(bytes->data(), bytes->size());
+    EXPECT_EQ(image.width, 64);
+    EXPECT_EQ(image.rgba, expected);
+    EXPECT_TRUE(loader()->waitForWrite(path));
+    EXPECT_EQ(files->listWritableFiles(), std::vector<std::string>{"ClipName.png"});
+
+    // Rewritten by someone else: the file on disk shows, not the old photo.
+    const uint8_t blue[4] = {0, 0, 255, 255};
+    ASSERT_TRUE(engine::savePNG(path, 1, 1, blue, false));
+    engine::Ref<engine::Texture2D> reread = cache()->addImageFullPath(path);
+    ASSERT_NE(reread, nullptr);
+    EXPECT_EQ(reread->getPixelsWide(), 1);
+}
+
+TEST_F(TextureLoaderTest, ShutdownFinishesPendingWritesAndDropsQueuedDecodes) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 40; ++i) {
+        names.push_back("q" + std::to_string(i) + ".png");
+        writeSolidPicture(names.back(), 128, 128, kRed);
+    }
+    loader()->preload(names);
+    std::vector<uint8_t> rgba(size_t(512) * 512 * 4, 200);
+    const std::string path = files->getWritablePath() + "late.png";
+    loader()->savePNGInBackground(path, 512, 512, rgba, false, nullptr);
+    engine::TextureLoader::destroyInstance();
+    EXPECT_EQ(engine::TextureLoader::peekInstance(), nullptr);
+    auto bytes = files->readFileAtPath(path);
+    ASSERT_TRUE(bytes) << "the write was lost at shutdown";
+    EXPECT_EQ(engine::decodePNG(bytes->data(), bytes->size()).width, 512);
+    // Pictures never uploaded are simply loaded again when asked for.
+    EXPECT_NE(cache()->addImage(names.back()), nullptr);
+}
+
+} // namespace
