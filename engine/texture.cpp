@@ -71,11 +71,11 @@ bool Texture2D::create(int width, int height, const uint8_t* premultipliedRgba) 
     return true;
 }
 
-bool Texture2D::initWithImage(Image image, float contentScale) {
-    if (image.empty()) return false;
-    std::vector<uint8_t>& data = image.rgba;
+namespace {
+// Premultiplies RGBA8 pixels in place; true when every one is opaque.
+bool premultiply(uint8_t* data, size_t bytes) {
     bool opaque = true;
-    for (size_t i = 0; i + 3 < data.size(); i += 4) {
+    for (size_t i = 0; i + 3 < bytes; i += 4) {
         const unsigned a = data[i + 3];
         if (a == 255) continue;
         opaque = false;
@@ -83,9 +83,44 @@ bool Texture2D::initWithImage(Image image, float contentScale) {
         data[i + 1] = uint8_t((data[i + 1] * a + 127) / 255);
         data[i + 2] = uint8_t((data[i + 2] * a + 127) / 255);
     }
+    return opaque;
+}
+
+// Rows of a picture decoded and uploaded at a time: about 1 MiB.
+constexpr size_t kStripBytes = 1u << 20;
+} // namespace
+
+bool Texture2D::initWithImage(Image image, float contentScale) {
+    if (image.empty()) return false;
+    const bool opaque = premultiply(image.rgba.data(), image.rgba.size());
     contentScale_ = contentScale > 0 ? contentScale : 1;
     opaque_ = opaque;
-    return create(image.width, image.height, data.data());
+    return create(image.width, image.height, image.rgba.data());
+}
+
+bool Texture2D::initWithRows(ImageRowReader& reader, float contentScale) {
+    const int width = reader.width(), height = reader.height();
+    contentScale_ = contentScale > 0 ? contentScale : 1;
+    if (width <= 0 || height <= 0 || !create(width, height, nullptr)) return false;
+    const size_t stride = size_t(width) * 4;
+    const int rowsPerStrip = int(std::max<size_t>(1, kStripBytes / stride));
+    std::vector<uint8_t> strip(stride * size_t(std::min(rowsPerStrip, height)));
+    bool opaque = true;
+    bool complete = true;
+    glBindTexture(GL_TEXTURE_2D, name_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (int y = 0; y < height; y += rowsPerStrip) {
+        const int rows = std::min(rowsPerStrip, height - y);
+        if (!reader.readRows(strip.data(), rows)) {
+            complete = false;
+            break;
+        }
+        opaque = premultiply(strip.data(), stride * size_t(rows)) && opaque;
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, width, rows, GL_RGBA, GL_UNSIGNED_BYTE, strip.data());
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    opaque_ = opaque && complete;
+    return complete;
 }
 
 bool Texture2D::initWithPremultipliedData(int width, int height, const uint8_t* rgba, float contentScale) {
@@ -201,8 +236,8 @@ const TextureCache::TrimIndex& TextureCache::trimIndexFor(const std::string& ful
         std::string name;
         TrimEntry e{};
         if (!(fields >> name >> e.wholeWidth >> e.wholeHeight >> e.x >> e.y >> e.width >> e.height) ||
-            e.width <= 0 || e.height <= 0 || e.x < 0 || e.y < 0 || e.x + e.width > e.wholeWidth ||
-            e.y + e.height > e.wholeHeight) {
+            (fields >> e.scale && (e.scale < 1 || e.scale > 4)) || e.width <= 0 || e.height <= 0 || e.x < 0 ||
+            e.y < 0 || e.x + e.width > e.wholeWidth || e.y + e.height > e.wholeHeight) {
             if (!line.empty())
                 logWarning("TextureCache: bad line in %s: %s", indexPath.c_str(), line.c_str());
             continue;
@@ -219,29 +254,35 @@ Ref<Texture2D> TextureCache::load(const std::string& fullPath, const std::string
         logWarning("TextureCache: cannot read picture %s", nameForLog.c_str());
         return nullptr;
     }
-    Image image = decodeImage(bytes->data(), bytes->size());
-    if (image.empty()) {
+    // Decoded in strips straight into the texture: no whole RGBA copy of the picture is made.
+    ImageRowReader reader;
+    if (!reader.open(bytes->data(), bytes->size())) {
         logWarning("TextureCache: cannot decode picture %s", nameForLog.c_str());
         return nullptr;
     }
+    const int width = reader.width(), height = reader.height();
+    const TrimEntry* trim = nullptr;
+    if (!isInWritableDirectory(fullPath)) {
+        const TrimIndex& index = trimIndexFor(fullPath);
+        if (auto entry = index.find(fileNameOf(fullPath)); entry != index.end()) trim = &entry->second;
+    }
+    // A picture kept at another scale than its set's says so in its trim line.
+    if (trim && trim->scale > 0) contentScale = trim->scale;
     Ref<Texture2D> texture = makeRef<Texture2D>();
-    bytes.reset(); // the file's bytes are not needed once decoded
-    const int width = image.width, height = image.height;
-    if (!texture->initWithImage(std::move(image), contentScale)) {
-        logWarning("TextureCache: cannot make a texture of %s", nameForLog.c_str());
+    if (!texture->initWithRows(reader, contentScale)) {
+        logWarning("TextureCache: cannot decode picture %s or make a texture of it", nameForLog.c_str());
         return nullptr;
     }
     texture->countAsPicture();
-    if (isInWritableDirectory(fullPath)) return texture;
-    const TrimIndex& index = trimIndexFor(fullPath);
-    if (auto entry = index.find(fileNameOf(fullPath)); entry != index.end()) {
-        const TrimEntry& e = entry->second;
-        if (e.width == width && e.height == height)
-            texture->setTrim(Size(e.wholeWidth / contentScale, e.wholeHeight / contentScale),
-                             Vec2(e.x / contentScale, e.y / contentScale));
+    const bool cut = trim && (trim->x != 0 || trim->y != 0 || trim->width != trim->wholeWidth ||
+                              trim->height != trim->wholeHeight);
+    if (cut) {
+        if (trim->width == width && trim->height == height)
+            texture->setTrim(Size(trim->wholeWidth / contentScale, trim->wholeHeight / contentScale),
+                             Vec2(trim->x / contentScale, trim->y / contentScale));
         else
             logWarning("TextureCache: %s is %d x %d, its trim line says %d x %d; shown as it is",
-                       nameForLog.c_str(), width, height, e.width, e.height);
+                       nameForLog.c_str(), width, height, trim->width, trim->height);
     }
     return texture;
 }

@@ -39,6 +39,9 @@ class Texture2D : public Object {
     // own buffer (move a picture in to spare a copy). False (and no GL object) when the
     // picture is empty or too large for the GPU.
     bool initWithImage(Image image, float contentScale);
+    // Decodes the reader's picture strip by strip into the texture (premultiplied as it goes).
+    // False, with the texture unusable, when the data turns out corrupt.
+    bool initWithRows(ImageRowReader& reader, float contentScale);
     // Premultiplied RGBA8 rows top to bottom.
     bool initWithPremultipliedData(int width, int height, const uint8_t* rgba, float contentScale);
     // An uninitialised texture whose rows run bottom to top (the target of a render texture).
@@ -131,7 +134,7 @@ class TextureCache {
     // Pictures that were shown and that no node holds any more are kept, newest first, up to
     // this many bytes (a sprite going back a frame or two finds them); older ones are dropped
     // when the next picture is loaded. Pictures loaded ahead and not shown yet are kept.
-    static constexpr size_t kShownPictureBudget = 16u << 20;
+    static constexpr size_t kShownPictureBudget = 8u << 20;
     // Drops every cached texture; nodes keep the ones they show.
     void removeAllTextures();
     void removeTextureForKey(const std::string& name);
@@ -144,6 +147,7 @@ class TextureCache {
     // One line of a trim.txt, in the picture set's pixels.
     struct TrimEntry {
         int wholeWidth, wholeHeight, x, y, width, height;
+        float scale; // the picture's own content scale, or 0 for the set's
     };
     using TrimIndex = std::unordered_map<std::string, TrimEntry>;
 
