@@ -140,6 +140,127 @@ Image decodeImage(const uint8_t* data, size_t size) {
     return {};
 }
 
+// ---- row reader ----
+
+struct ImageRowReader::State {
+    enum class Kind { None, Png, Jpeg, Whole } kind = Kind::None;
+    spng_ctx* png = nullptr;
+    jpeg_decompress_struct jpeg{};
+    JpegErrorManager jpegErrors{};
+    bool jpegStarted = false;
+    Image whole; // an interlaced PNG, decoded on open
+
+    ~State() {
+        if (png) spng_ctx_free(png);
+        if (jpegStarted) jpeg_destroy_decompress(&jpeg);
+    }
+};
+
+ImageRowReader::ImageRowReader() : state_(new State) {}
+
+ImageRowReader::~ImageRowReader() {
+    delete state_;
+}
+
+bool ImageRowReader::open(const uint8_t* data, size_t size) {
+    if (!data || state_->kind != State::Kind::None) return false;
+    if (size >= sizeof kPngSignature && std::memcmp(data, kPngSignature, sizeof kPngSignature) == 0) {
+        spng_ctx* ctx = spng_ctx_new(0);
+        if (!ctx) return false;
+        state_->png = ctx;
+        spng_set_crc_action(ctx, SPNG_CRC_ERROR, SPNG_CRC_ERROR);
+        spng_set_chunk_limits(ctx, kMaxPngChunkBytes, kMaxPngChunkCache);
+        spng_ihdr header{};
+        if (spng_set_image_limits(ctx, kMaxImageSide, kMaxImageSide) ||
+            spng_set_png_buffer(ctx, data, size) || spng_get_ihdr(ctx, &header) ||
+            !isImageSizeAccepted(header.width, header.height) ||
+            !canHoldPixels(size, header.width, header.height, kMaxPngPixelsPerByte))
+            return false;
+        if (header.interlace_method != SPNG_INTERLACE_NONE) {
+            state_->whole = decodePNG(data, size);
+            if (state_->whole.empty()) return false;
+            state_->kind = State::Kind::Whole;
+        } else {
+            size_t bytes = 0;
+            if (spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &bytes) ||
+                bytes != uint64_t(header.width) * header.height * 4)
+                return false;
+            if (spng_decode_image(ctx, nullptr, 0, SPNG_FMT_RGBA8,
+                                  SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE))
+                return false;
+            state_->kind = State::Kind::Png;
+        }
+        width_ = int(header.width);
+        height_ = int(header.height);
+        return true;
+    }
+    if (size >= 4 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) {
+        jpeg_decompress_struct& info = state_->jpeg;
+        info.err = jpeg_std_error(&state_->jpegErrors.base);
+        state_->jpegErrors.base.error_exit = jpegErrorExit;
+        state_->jpegErrors.base.emit_message = jpegEmitMessage;
+        if (setjmp(state_->jpegErrors.jump)) return false; // the destructor tidies up
+        jpeg_create_decompress(&info);
+        state_->jpegStarted = true;
+        jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+        if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK ||
+            !isImageSizeAccepted(info.image_width, info.image_height) ||
+            !canHoldPixels(size, info.image_width, info.image_height, kMaxJpegPixelsPerByte))
+            return false;
+        info.out_color_space = JCS_EXT_RGBA;
+        jpeg_start_decompress(&info);
+        if (info.output_components != 4) return false;
+        width_ = int(info.output_width);
+        height_ = int(info.output_height);
+        state_->kind = State::Kind::Jpeg;
+        return true;
+    }
+    return false;
+}
+
+bool ImageRowReader::readRows(uint8_t* out, int count) {
+    if (!out || count <= 0 || nextRow_ + count > height_) return false;
+    const size_t stride = size_t(width_) * 4;
+    switch (state_->kind) {
+    case State::Kind::Whole:
+        std::memcpy(out, state_->whole.rgba.data() + stride * size_t(nextRow_), stride * size_t(count));
+        break;
+    case State::Kind::Png:
+        for (int i = 0; i < count; ++i) {
+            const int error = spng_decode_row(state_->png, out + stride * size_t(i), stride);
+            // The last row reports the end of the image.
+            if (error != 0 && !(error == SPNG_EOI && nextRow_ + i == height_ - 1)) {
+                state_->kind = State::Kind::None;
+                return false;
+            }
+        }
+        break;
+    case State::Kind::Jpeg: {
+        jpeg_decompress_struct& info = state_->jpeg;
+        if (setjmp(state_->jpegErrors.jump)) {
+            state_->kind = State::Kind::None;
+            return false;
+        }
+        for (int i = 0; i < count; ++i) {
+            JSAMPROW row = out + stride * size_t(i);
+            if (jpeg_read_scanlines(&info, &row, 1) != 1) {
+                state_->kind = State::Kind::None;
+                return false;
+            }
+        }
+        if (state_->jpegErrors.truncated) {
+            state_->kind = State::Kind::None;
+            return false;
+        }
+        break;
+    }
+    case State::Kind::None:
+        return false;
+    }
+    nextRow_ += count;
+    return true;
+}
+
 std::vector<uint8_t> encodePNG(int width, int height, const uint8_t* rgba, bool flipVertically,
                                PngCompression compression) {
     std::vector<uint8_t> out;

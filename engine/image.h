@@ -33,6 +33,31 @@ Image decodeImage(const uint8_t* data, size_t size);
 Image decodePNG(const uint8_t* data, size_t size);
 Image decodeJPEG(const uint8_t* data, size_t size);
 
+// Decodes PNG or JPEG data a few rows at a time, so a picture can go to the GPU in strips
+// without its whole RGBA8 copy in memory. The same checks as decodeImage apply; interlaced PNGs
+// (whose rows come in several passes) are decoded whole on open and handed out from there.
+class ImageRowReader {
+  public:
+    ImageRowReader();
+    ~ImageRowReader();
+    ImageRowReader(const ImageRowReader&) = delete;
+    ImageRowReader& operator=(const ImageRowReader&) = delete;
+
+    // Reads the header (data must outlive the reader). False when the data is no picture
+    // this decoder takes.
+    bool open(const uint8_t* data, size_t size);
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // Decodes the next count rows (top to bottom, straight-alpha RGBA8) into out, which holds
+    // count x width x 4 bytes. False on corrupt or truncated data, or past the last row.
+    bool readRows(uint8_t* out, int count);
+
+  private:
+    struct State;
+    State* state_;
+    int width_ = 0, height_ = 0, nextRow_ = 0;
+};
+
 // How hard the PNG encoder works: Default (smallest files, for pictures the game keeps) or
 // Fast (zlib level 1, one filter: several times quicker, for screenshots).
 enum class PngCompression { Default, Fast };

@@ -88,11 +88,11 @@ bool Texture2D::create(int width, int height, const uint8_t* premultipliedRgba) 
     return true;
 }
 
-bool Texture2D::initWithImage(Image image, float contentScale) {
-    if (image.empty()) return false;
-    std::vector<uint8_t>& data = image.rgba;
+namespace {
+// Premultiplies RGBA8 pixels in place; true when every one is opaque.
+bool premultiply(uint8_t* data, size_t bytes) {
     bool opaque = true;
-    for (size_t i = 0; i + 3 < data.size(); i += 4) {
+    for (size_t i = 0; i + 3 < bytes; i += 4) {
         const unsigned a = data[i + 3];
         if (a == 255) continue;
         opaque = false;
@@ -100,9 +100,44 @@ bool Texture2D::initWithImage(Image image, float contentScale) {
         data[i + 1] = uint8_t((data[i + 1] * a + 127) / 255);
         data[i + 2] = uint8_t((data[i + 2] * a + 127) / 255);
     }
+    return opaque;
+}
+
+// Rows of a picture decoded and uploaded at a time: about 1 MiB.
+constexpr size_t kStripBytes = 1u << 20;
+} // namespace
+
+bool Texture2D::initWithImage(Image image, float contentScale) {
+    if (image.empty()) return false;
+    const bool opaque = premultiply(image.rgba.data(), image.rgba.size());
     contentScale_ = contentScale > 0 ? contentScale : 1;
     opaque_ = opaque;
-    return create(image.width, image.height, data.data());
+    return create(image.width, image.height, image.rgba.data());
+}
+
+bool Texture2D::initWithRows(ImageRowReader& reader, float contentScale) {
+    const int width = reader.width(), height = reader.height();
+    contentScale_ = contentScale > 0 ? contentScale : 1;
+    if (width <= 0 || height <= 0 || !create(width, height, nullptr)) return false;
+    const size_t stride = size_t(width) * 4;
+    const int rowsPerStrip = int(std::max<size_t>(1, kStripBytes / stride));
+    std::vector<uint8_t> strip(stride * size_t(std::min(rowsPerStrip, height)));
+    bool opaque = true;
+    bool complete = true;
+    glBindTexture(GL_TEXTURE_2D, name_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (int y = 0; y < height; y += rowsPerStrip) {
+        const int rows = std::min(rowsPerStrip, height - y);
+        if (!reader.readRows(strip.data(), rows)) {
+            complete = false;
+            break;
+        }
+        opaque = premultiply(strip.data(), stride * size_t(rows)) && opaque;
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, width, rows, GL_RGBA, GL_UNSIGNED_BYTE, strip.data());
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    opaque_ = opaque && complete;
+    return complete;
 }
 
 bool Texture2D::initWithPremultipliedData(int width, int height, const uint8_t* rgba, float contentScale) {
@@ -188,15 +223,21 @@ float TextureCache::contentScaleForPath(const std::string& fullPath) {
     return isInWritableDirectory(fullPath) ? 1.f : kAssetContentScale;
 }
 
-TextureCache::PictureFile TextureCache::findPicture(const std::string& name) const {
+TextureCache::PictureFile TextureCache::findPicture(const std::string& name) {
     FileUtils* files = FileUtils::getInstance();
+    PictureFile file;
     if (pictureScale_ == 1.f) {
-        std::string fullPath = files->fullPathForFilename(std::string(kOneXPictureFolder) + "/" + name);
-        if (!fullPath.empty() && !isInWritableDirectory(fullPath)) return {fullPath, 1.f};
+        file.fullPath = files->fullPathForFilename(std::string(kOneXPictureFolder) + "/" + name);
+        if (!file.fullPath.empty() && !isInWritableDirectory(file.fullPath)) file.contentScale = 1.f;
     }
-    std::string fullPath = files->fullPathForFilename(name);
-    const float scale = contentScaleForPath(fullPath);
-    return {std::move(fullPath), scale};
+    if (file.contentScale == 0) {
+        file.fullPath = files->fullPathForFilename(name);
+        file.contentScale = contentScaleForPath(file.fullPath);
+    }
+    // A picture kept at another scale than its set's says so in its trim line.
+    if (const TrimEntry* trim = trimFor(file.fullPath); trim && trim->scale > 0)
+        file.contentScale = trim->scale;
+    return file;
 }
 
 void TextureCache::insert(const std::string& name, Ref<Texture2D> texture) {
@@ -234,8 +275,8 @@ const TextureCache::TrimIndex& TextureCache::trimIndexFor(const std::string& ful
         std::string name;
         TrimEntry e{};
         if (!(fields >> name >> e.wholeWidth >> e.wholeHeight >> e.x >> e.y >> e.width >> e.height) ||
-            e.width <= 0 || e.height <= 0 || e.x < 0 || e.y < 0 || e.x + e.width > e.wholeWidth ||
-            e.y + e.height > e.wholeHeight) {
+            (fields >> e.scale && (e.scale < 1 || e.scale > 4)) || e.width <= 0 || e.height <= 0 || e.x < 0 ||
+            e.y < 0 || e.x + e.width > e.wholeWidth || e.y + e.height > e.wholeHeight) {
             if (!line.empty())
                 logWarning("TextureCache: bad line in %s: %s", indexPath.c_str(), line.c_str());
             continue;
@@ -252,15 +293,17 @@ Ref<Texture2D> TextureCache::load(const std::string& fullPath, const std::string
         logWarning("TextureCache: cannot read picture %s", nameForLog.c_str());
         return nullptr;
     }
-    Image image = decodeImage(bytes->data(), bytes->size());
-    if (image.empty()) {
+    // Decoded in strips straight into the texture: no whole RGBA copy of the picture is made.
+    ImageRowReader reader;
+    if (!reader.open(bytes->data(), bytes->size())) {
         logWarning("TextureCache: cannot decode picture %s", nameForLog.c_str());
         return nullptr;
     }
+    // A picture kept at another scale than its set's says so in its trim line.
+    if (const TrimEntry* trim = trimFor(fullPath); trim && trim->scale > 0) contentScale = trim->scale;
     Ref<Texture2D> texture = makeRef<Texture2D>();
-    bytes.reset(); // the file's bytes are not needed once decoded
-    if (!texture->initWithImage(std::move(image), contentScale)) {
-        logWarning("TextureCache: cannot make a texture of %s", nameForLog.c_str());
+    if (!texture->initWithRows(reader, contentScale)) {
+        logWarning("TextureCache: cannot decode picture %s or make a texture of it", nameForLog.c_str());
         return nullptr;
     }
     finishPicture(*texture, fullPath, nameForLog);
@@ -270,19 +313,25 @@ Ref<Texture2D> TextureCache::load(const std::string& fullPath, const std::string
 void TextureCache::finishPicture(Texture2D& texture, const std::string& fullPath,
                                  const std::string& nameForLog) {
     texture.countAsPicture();
-    if (isInWritableDirectory(fullPath)) return;
-    const TrimIndex& index = trimIndexFor(fullPath);
-    auto entry = index.find(fileNameOf(fullPath));
-    if (entry == index.end()) return;
-    const TrimEntry& e = entry->second;
+    const TrimEntry* trim = trimFor(fullPath);
+    if (!trim || (trim->x == 0 && trim->y == 0 && trim->width == trim->wholeWidth &&
+                  trim->height == trim->wholeHeight))
+        return;
     const int width = texture.getPixelsWide(), height = texture.getPixelsHigh();
     const float contentScale = texture.getContentScale();
-    if (e.width == width && e.height == height)
-        texture.setTrim(Size(e.wholeWidth / contentScale, e.wholeHeight / contentScale),
-                        Vec2(e.x / contentScale, e.y / contentScale));
+    if (trim->width == width && trim->height == height)
+        texture.setTrim(Size(trim->wholeWidth / contentScale, trim->wholeHeight / contentScale),
+                        Vec2(trim->x / contentScale, trim->y / contentScale));
     else
         logWarning("TextureCache: %s is %d x %d, its trim line says %d x %d; shown as it is",
-                   nameForLog.c_str(), width, height, e.width, e.height);
+                   nameForLog.c_str(), width, height, trim->width, trim->height);
+}
+
+const TextureCache::TrimEntry* TextureCache::trimFor(const std::string& fullPath) {
+    if (fullPath.empty() || isInWritableDirectory(fullPath)) return nullptr;
+    const TrimIndex& index = trimIndexFor(fullPath);
+    auto entry = index.find(fileNameOf(fullPath));
+    return entry == index.end() ? nullptr : &entry->second;
 }
 
 Texture2D* TextureCache::addImage(const std::string& name) {

@@ -39,6 +39,9 @@ class Texture2D : public Object {
     // own buffer (move a picture in to spare a copy). False (and no GL object) when the
     // picture is empty or too large for the GPU.
     bool initWithImage(Image image, float contentScale);
+    // Decodes the reader's picture strip by strip into the texture (premultiplied as it goes).
+    // False, with the texture unusable, when the data turns out corrupt.
+    bool initWithRows(ImageRowReader& reader, float contentScale);
     // Premultiplied RGBA8 rows top to bottom.
     bool initWithPremultipliedData(int width, int height, const uint8_t* rgba, float contentScale);
     // An uninitialised texture whose rows run bottom to top (the target of a render texture).
@@ -139,7 +142,7 @@ class TextureCache {
     // Pictures that were shown and that no node holds any more are kept, newest first, up to
     // this many bytes (a sprite going back a frame or two finds them); older ones are dropped
     // when the next picture is loaded. Pictures loaded ahead and not shown yet are kept.
-    static constexpr size_t kShownPictureBudget = 16u << 20;
+    static constexpr size_t kShownPictureBudget = 8u << 20;
     // Drops every cached texture; nodes keep the ones they show.
     void removeAllTextures();
     void removeTextureForKey(const std::string& name);
@@ -153,7 +156,7 @@ class TextureCache {
         std::string fullPath;
         float contentScale = 0;
     };
-    PictureFile findPicture(const std::string& name) const;
+    PictureFile findPicture(const std::string& name);
     // What every picture texture made from a file gets: counted, and its trimmed margins
     // restored from the picture set's trim index (main thread).
     void finishPicture(Texture2D& texture, const std::string& fullPath, const std::string& nameForLog);
@@ -166,6 +169,7 @@ class TextureCache {
     // One line of a trim.txt, in the picture set's pixels.
     struct TrimEntry {
         int wholeWidth, wholeHeight, x, y, width, height;
+        float scale; // the picture's own content scale, or 0 for the set's
     };
     using TrimIndex = std::unordered_map<std::string, TrimEntry>;
 
@@ -173,6 +177,8 @@ class TextureCache {
     Ref<Texture2D> load(const std::string& fullPath, const std::string& nameForLog, float contentScale);
     // The trim index of the folder of fullPath (read once; empty when the folder has none).
     const TrimIndex& trimIndexFor(const std::string& fullPath);
+    // The trim line of a picture file, or null (none, or a file in the writable directory).
+    const TrimEntry* trimFor(const std::string& fullPath);
     void removeUnused(bool onlyShown);
     // Drops the oldest shown-and-let-go pictures beyond kShownPictureBudget.
     void dropOldShownPictures();

@@ -1,11 +1,13 @@
 // Build-time tool: cuts a picture's transparent margins and records where the kept part lay.
-//   trimpng IN.png OUT.png LINE.txt NAME [--whole]
+//   trimpng IN.png OUT.png LINE.txt NAME [--whole] [--scale N]
 // OUT.png holds the smallest rectangle with every pixel whose alpha is not 0, grown by a
 // transparent margin of kMargin pixels where the picture has them (so linear filtering at the
 // kept part's edge fades to transparent exactly as it did in the whole picture). LINE.txt gets
 // one line "NAME WIDTH HEIGHT X Y W H": the whole picture's pixel size and the kept rectangle
 // in it (origin top-left). --whole keeps the picture as it is (pictures drawn stretched over
-// their whole square, such as particle textures). A picture with no visible pixel keeps one
+// their whole square, such as particle textures). --scale N adds an eighth field: the picture's
+// own content scale, for a picture rasterised at another scale than the rest of its set. A
+// picture with no visible pixel keeps one
 // transparent pixel. Outputs are written to a temporary file and renamed.
 #include <spng.h>
 
@@ -94,11 +96,20 @@ bool encode(const Picture& picture, std::vector<unsigned char>& out) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5 && !(argc == 6 && std::strcmp(argv[5], "--whole") == 0)) {
-        std::fprintf(stderr, "usage: trimpng IN.png OUT.png LINE.txt NAME [--whole]\n");
+    bool whole = false, usage = argc < 5;
+    std::string scale;
+    for (int i = 5; i < argc && !usage; ++i) {
+        if (std::strcmp(argv[i], "--whole") == 0)
+            whole = true;
+        else if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc && std::atoi(argv[i + 1]) > 0)
+            scale = std::to_string(std::atoi(argv[++i]));
+        else
+            usage = true;
+    }
+    if (usage) {
+        std::fprintf(stderr, "usage: trimpng IN.png OUT.png LINE.txt NAME [--whole] [--scale N]\n");
         return 2;
     }
-    const bool whole = argc == 6;
     std::vector<unsigned char> bytes;
     Picture in;
     if (!readFile(argv[1], bytes) || !decode(bytes, in) || in.width <= 0 || in.height <= 0) {
@@ -135,7 +146,7 @@ int main(int argc, char** argv) {
     const std::string line = std::string(argv[4]) + " " + std::to_string(in.width) + " " +
                              std::to_string(in.height) + " " + std::to_string(left) + " " +
                              std::to_string(top) + " " + std::to_string(out.width) + " " +
-                             std::to_string(out.height) + "\n";
+                             std::to_string(out.height) + (scale.empty() ? "" : " " + scale) + "\n";
     if (!writeFile(argv[3], line.data(), line.size())) {
         std::fprintf(stderr, "trimpng: cannot write %s\n", argv[3]);
         return 1;

@@ -157,6 +157,7 @@ struct Trim {
     Size whole;
     uint32_t x = 0, y = 0;
     Size kept;
+    uint32_t scale = 0; // the picture's own scale, when it differs from its set's
 };
 
 std::map<std::string, Trim> trimIndex(const fs::path& folder) {
@@ -166,8 +167,11 @@ std::map<std::string, Trim> trimIndex(const fs::path& folder) {
         std::istringstream fields(line);
         std::string name;
         Trim t;
-        if (fields >> name >> t.whole.width >> t.whole.height >> t.x >> t.y >> t.kept.width >> t.kept.height)
+        if (fields >> name >> t.whole.width >> t.whole.height >> t.x >> t.y >> t.kept.width >>
+            t.kept.height) {
+            if (!(fields >> t.scale)) t.scale = 0;
             index[name] = t;
+        }
     }
     return index;
 }
@@ -383,8 +387,10 @@ TEST(assetsPictures, BothSetsHoldEveryPictureAtTheirScalesWithTrimLinesThatFitTh
         ASSERT_TRUE(fs::is_regular_file(path1)) << "no 1x picture";
         const auto whole2 = wholeSize(path2, index2), whole1 = wholeSize(path1, index1);
         ASSERT_TRUE(whole2 && whole1);
-        EXPECT_EQ(whole1->width * 2, whole2->width);
-        EXPECT_EQ(whole1->height * 2, whole2->height);
+        // The same size in points: a 2x picture kept at design size says scale 1.
+        const uint32_t scale2 = index2.count(name) && index2.at(name).scale ? index2.at(name).scale : 2;
+        EXPECT_EQ(whole1->width * 2, whole2->width * 2 / scale2);
+        EXPECT_EQ(whole1->height * 2, whole2->height * 2 / scale2);
         if (path2.extension() != ".png") continue;
         for (const auto& [path, index] : {std::pair{path2, &index2}, std::pair{path1, &index1}}) {
             const Trim& t = index->at(name);

@@ -123,6 +123,52 @@ TEST(ImageTest, CorruptAndTruncatedDataGiveEmptyImages) {
     EXPECT_TRUE(engine::decodeImage(nullptr, 10).empty());
 }
 
+// Reads a whole picture through the row reader in strips of rowsAtATime; empty on failure.
+std::vector<uint8_t> readInStrips(const std::vector<uint8_t>& bytes, int rowsAtATime) {
+    engine::ImageRowReader reader;
+    if (!reader.open(bytes.data(), bytes.size())) return {};
+    const size_t stride = size_t(reader.width()) * 4;
+    std::vector<uint8_t> all(stride * size_t(reader.height()));
+    for (int y = 0; y < reader.height(); y += rowsAtATime) {
+        const int rows = std::min(rowsAtATime, reader.height() - y);
+        if (!reader.readRows(all.data() + stride * size_t(y), rows)) return {};
+    }
+    uint8_t extra[4 * 64];
+    if (reader.readRows(extra, 1)) return {}; // nothing past the last row
+    return all;
+}
+
+TEST(ImageTest, RowReaderGivesTheWholeDecodesRowsAndFailsOnCorruptData) {
+    std::vector<uint8_t> gradient(37 * 29 * 4);
+    for (size_t i = 0; i < gradient.size(); ++i)
+        gradient[i] = uint8_t(i * 7 % 251);
+    const std::vector<uint8_t> png = engine::encodePNG(37, 29, gradient.data(), false);
+    const std::vector<uint8_t> jpeg = encodeJpeg(40, 23, 30, 160, 220);
+    for (const auto* bytes : {&png, &jpeg}) {
+        const engine::Image whole = engine::decodeImage(bytes->data(), bytes->size());
+        ASSERT_FALSE(whole.empty());
+        for (int strip : {1, 5, 64}) {
+            SCOPED_TRACE(::testing::Message()
+                         << (bytes == &png ? "png" : "jpeg") << " in strips of " << strip);
+            EXPECT_EQ(readInStrips(*bytes, strip), whole.rgba);
+        }
+    }
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    const std::vector<Case> broken = {
+        {"png truncated in the middle", {png.begin(), png.begin() + long(png.size() / 2)}},
+        {"jpeg truncated in the middle", {jpeg.begin(), jpeg.begin() + long(jpeg.size() / 2)}},
+        {"png claiming a huge size", pngClaimingSize(20000, 20000)},
+        {"neither format", {'G', 'I', 'F', '8', '9', 'a', 0, 0}},
+    };
+    for (const Case& c : broken) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(readInStrips(c.bytes, 4).empty());
+    }
+}
+
 TEST(ImageTest, OversizedPicturesAreRefusedFromTheirHeader) {
     EXPECT_TRUE(engine::isImageSizeAccepted(8192, 8192));
     EXPECT_FALSE(engine::isImageSizeAccepted(8193, 1));

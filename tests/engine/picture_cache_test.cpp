@@ -87,10 +87,11 @@ TEST_F(PictureLifetimeTest, LetGoPicturesStayUpToTheBudgetAndAnimationsKeepTheir
     engine::Ref<Sprite> sprite = Sprite::create(frames[0]);
     for (int i = 1; i < kFrames; ++i)
         sprite->setTexture(frames[size_t(i)]);
-    EXPECT_EQ(cache->getTextureForKey(frames[0]), nullptr) << "the oldest let-go frames are dropped";
-    EXPECT_EQ(cache->getTextureForKey(frames[1]), nullptr);
-    for (int i = 2; i < kFrames; ++i)
-        EXPECT_NE(cache->getTextureForKey(frames[size_t(i)]), nullptr) << frames[size_t(i)];
+    // The newest let-go frames within the budget stay, with the one shown and the one before it.
+    const int firstKept = kFrames - int(TextureCache::kShownPictureBudget >> 20) - 2;
+    ASSERT_GT(firstKept, 0);
+    for (int i = 0; i < kFrames; ++i)
+        EXPECT_EQ(cache->getTextureForKey(frames[size_t(i)]) != nullptr, i >= firstKept) << frames[size_t(i)];
     EXPECT_NE(cache->getTextureForKey("new.png"), nullptr);
 
     cache->removeAllTextures();
@@ -183,6 +184,18 @@ TEST_F(TrimmedPictureTest, SpriteHasTheWholeSizeAndDrawsTheSamePixels) {
             EXPECT_GT(lit, 0u) << "something shows";
         }
     }
+}
+
+TEST_F(TrimmedPictureTest, APictureKeptAtAnotherScaleThanItsSetSaysSoInItsLine) {
+    writeSolidPicture("smooth.png", 10, 6, kGreen);
+    writeSolidPicture("plain.png", 10, 6, kGreen);
+    const std::string lines =
+        "trimmed.png 40 20 10 4 16 12\nsmooth.png 10 6 0 0 10 6 1\nplain.png 10 6 0 0 10 6\n";
+    writeBytes("trim.txt", std::vector<uint8_t>(lines.begin(), lines.end()));
+    EXPECT_EQ(Sprite::create("smooth.png")->getContentSize(), engine::Size(10, 6)) << "scale 1 in a 2x set";
+    EXPECT_EQ(Sprite::create("plain.png")->getContentSize(), engine::Size(5, 3));
+    EXPECT_TRUE(Sprite::create("plain.png")->getTexture()->isOpaque())
+        << "a picture with nothing cut stays opaque";
 }
 
 TEST_F(TrimmedPictureTest, BarsAndSweepsShowTheSamePartAsOfTheWholePicture) {
