@@ -209,7 +209,7 @@ void Director::mainLoop(float dt) {
     // The scene that went is gone now: the pictures only it showed leave the GPU.
     if (releasePicturesAfterFrame_) {
         releasePicturesAfterFrame_ = false;
-        TextureCache::getInstance()->removeShownUnusedTextures();
+        TextureCache::getInstance()->removeUnusedTextures();
     }
     for (auto& hook : frameEndHooks_)
         hook();

@@ -402,16 +402,8 @@ void TextureCache::dropOldShownPictures() {
 }
 
 void TextureCache::removeUnusedTextures() {
-    removeUnused(false);
-}
-
-void TextureCache::removeShownUnusedTextures() {
-    removeUnused(true);
-}
-
-void TextureCache::removeUnused(bool onlyShown) {
     for (auto it = textures_.begin(); it != textures_.end();) {
-        if (it->second->referenceCount() <= 1 && (!onlyShown || it->second->wasShown())) {
+        if (it->second->referenceCount() <= 1 && it->second->wasShown()) {
             lastAsked_.erase(it->first);
             it = textures_.erase(it);
         } else

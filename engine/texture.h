@@ -63,6 +63,8 @@ class Texture2D : public Object {
     // Set once a node has shown the texture (the cache may then let it go when no node does).
     void markShown() { shown_ = true; }
     bool wasShown() const { return shown_; }
+    // Named again for a scene to come: kept like a picture loaded ahead until a node shows it.
+    void markAwaited() { shown_ = false; }
     // The part of the whole picture the texture holds, in points (origin top-left).
     Rect keptRect() const;
     // Texture coordinates of a point of the whole picture (points, origin top-left), before
@@ -134,11 +136,9 @@ class TextureCache {
     Ref<Texture2D> addImageFullPath(const std::string& path, bool bypassCache = true);
     // The cached texture of name, or null (no loading).
     Texture2D* getTextureForKey(const std::string& name) const;
-    // Drops cached textures that no node holds any more.
+    // Drops cached textures that no node holds any more, but for pictures loaded ahead that
+    // no node has shown yet: the scenes to come use them.
     void removeUnusedTextures();
-    // The same, but keeps pictures loaded ahead that no sprite has shown yet (the director
-    // calls it when a scene has gone, so the pictures named for the scenes to come stay).
-    void removeShownUnusedTextures();
     // Pictures that were shown and that no node holds any more are kept, newest first, up to
     // this many bytes (a sprite going back a frame or two finds them); older ones are dropped
     // when the next picture is loaded. Pictures loaded ahead and not shown yet are kept.
@@ -179,7 +179,6 @@ class TextureCache {
     const TrimIndex& trimIndexFor(const std::string& fullPath);
     // The trim line of a picture file, or null (none, or a file in the writable directory).
     const TrimEntry* trimFor(const std::string& fullPath);
-    void removeUnused(bool onlyShown);
     // Drops the oldest shown-and-let-go pictures beyond kShownPictureBudget.
     void dropOldShownPictures();
 

@@ -176,21 +176,31 @@ void TextureLoader::preload(std::initializer_list<const char*> names) {
 void TextureLoader::preload(const std::vector<std::string>& names) {
     TextureCache* cache = TextureCache::getInstance();
     bool queued = false;
-    std::unique_lock lock(mutex_);
     for (const std::string& name : names) {
-        if (name.empty() || pictures_.count(name) || cache->getTextureForKey(name)) continue;
+        if (name.empty()) continue;
+        // Still cached from an earlier scene: kept now until a scene shows it again.
+        if (Texture2D* cached = cache->getTextureForKey(name)) {
+            cached->markAwaited();
+            continue;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            if (pictures_.count(name)) continue;
+        }
+        // Found without the lock: finding reads the picture set's trim index, and reading a
+        // file waits for this loader's writes to it.
         TextureCache::PictureFile file = cache->findPicture(name);
         if (file.fullPath.empty()) continue;
         auto picture = std::make_shared<Picture>();
         picture->name = name;
         picture->fullPath = std::move(file.fullPath);
         picture->contentScale = file.contentScale;
-        pictures_[name] = picture;
+        std::lock_guard lock(mutex_);
+        if (!pictures_.try_emplace(name, picture).second) continue;
         queue_.push_back(picture);
         ++counts_.queued;
         queued = true;
     }
-    lock.unlock();
     if (queued) wake_.notify_all();
 }
 

@@ -40,8 +40,8 @@ class TextureLoader {
     // Finishes the file writes still pending, drops the queued decodes and joins the workers.
     static void destroyInstance();
 
-    // Queues asset pictures by name (main thread). Names already cached or queued are skipped;
-    // a name no search path finds is left to addImage (which logs it when it is used).
+    // Queues asset pictures by name (main thread). Names already queued are skipped, and cached ones are kept
+    // until shown again; a name no search path finds is left to addImage (which logs it when it is used).
     void preload(const std::vector<std::string>& names);
     void preload(std::initializer_list<const char*> names);
     // Uploads finished pictures into the cache until the budget is spent (at least one, when

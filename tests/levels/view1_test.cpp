@@ -183,15 +183,28 @@ TEST_F(View1Test, PhotoLeavesOutTheGlueSpotsAndTheProbe) {
 // and nothing before it may be missing. Positions along the line are measured through the
 // picture's own pixels (dashes bridged), so the test follows the drawing, not a copy of it.
 TEST_F(View1Test, RedCutLineIsRevealedUpToTheDotTheScissorsReached) {
-    auto bytes = FileUtils::getInstance()->readFile("View1_SissorIndicateRed.png");
+    // The file the bar shows (of the screen's picture set), which may hold only the kept part
+    // of the whole picture.
+    TextureCache* cache = TextureCache::getInstance();
+    const TextureCache::PictureFile file = cache->findPicture("View1_SissorIndicateRed.png");
+    auto bytes = FileUtils::getInstance()->readFileAtPath(file.fullPath);
     ASSERT_TRUE(bytes);
     const Image image = decodeImage(bytes->data(), bytes->size());
     ASSERT_FALSE(image.empty());
+    const Texture2D* texture = cache->getTextureForKey("View1_SissorIndicateRed.png");
+    ASSERT_NE(texture, nullptr);
+    ASSERT_EQ(texture->getPixelsWide(), image.width);
+    const Rect kept = texture->keptRect();
     const int w = image.width, h = image.height;
     const Rect box = level->cutProgress->getBoundingBox();
-    const float scale = w / box.size.width; // pixels per point
+    const float scale = file.contentScale; // pixels per point
+    // A pixel of the file in the whole picture, in points from its top-left corner.
+    auto inPicture = [&](int x, int y) {
+        return Vec2(kept.origin.x + (x + 0.5f) / scale, kept.origin.y + (y + 0.5f) / scale);
+    };
     auto pointOf = [&](int x, int y) {
-        return Vec2(box.origin.x + (x + 0.5f) / scale, box.origin.y + box.size.height - (y + 0.5f) / scale);
+        const Vec2 p = inPicture(x, y);
+        return Vec2(box.origin.x + p.x, box.origin.y + box.size.height - p.y);
     };
     std::vector<int> line; // opaque pixels, as y * w + x
     std::vector<int> slot(static_cast<size_t>(w) * h, -1);
@@ -269,7 +282,8 @@ TEST_F(View1Test, RedCutLineIsRevealedUpToTheDotTheScissorsReached) {
         for (size_t i = 0; i < line.size(); ++i) {
             const int x = line[i] % w, y = line[i] / w;
             if (underDot(pointOf(x, y))) continue;
-            const float u = (x + 0.5f) / w, v = 1 - (y + 0.5f) / h;
+            const Vec2 p = inPicture(x, y);
+            const float u = p.x / box.size.width, v = 1 - p.y / box.size.height;
             const bool revealed = u >= lo[0] && u <= hi[0] && v >= lo[1] && v <= hi[1];
             if (revealed)
                 end = std::max(end, position[i]);
