@@ -403,7 +403,7 @@ void TextureCache::dropOldShownPictures() {
 
 void TextureCache::removeUnusedTextures() {
     for (auto it = textures_.begin(); it != textures_.end();) {
-        if (it->second->referenceCount() <= 1 && it->second->wasShown()) {
+        if (it->second->referenceCount() <= 1 && !it->second->isAwaited()) {
             lastAsked_.erase(it->first);
             it = textures_.erase(it);
         } else

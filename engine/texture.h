@@ -61,10 +61,11 @@ class Texture2D : public Object {
     // Counts the texture among the pictures of Totals (the cache calls it for what it loads).
     void countAsPicture();
     // Set once a node has shown the texture (the cache may then let it go when no node does).
-    void markShown() { shown_ = true; }
+    void markShown() { shown_ = true, awaited_ = false; }
     bool wasShown() const { return shown_; }
-    // Named again for a scene to come: kept like a picture loaded ahead until a node shows it.
-    void markAwaited() { shown_ = false; }
+    // Loaded ahead (or named again) for a scene to come: the cache keeps it until a node shows it.
+    void markAwaited() { shown_ = false, awaited_ = true; }
+    bool isAwaited() const { return awaited_; }
     // The part of the whole picture the texture holds, in points (origin top-left).
     Rect keptRect() const;
     // Texture coordinates of a point of the whole picture (points, origin top-left), before
@@ -107,6 +108,7 @@ class Texture2D : public Object {
     bool trimmed_ = false;
     bool countedAsHighScalePicture_ = false;
     bool shown_ = false;
+    bool awaited_ = false;
     Size whole_;
     Vec2 trimOffset_;
     bool originBottomLeft_ = false;

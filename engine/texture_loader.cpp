@@ -217,6 +217,7 @@ Ref<Texture2D> TextureLoader::upload(Picture& picture) {
     if (texture) {
         TextureCache* cache = TextureCache::getInstance();
         cache->finishPicture(*texture, picture.fullPath, picture.name);
+        texture->markAwaited();
         cache->insert(picture.name, texture);
     }
     return texture;
