@@ -1,6 +1,6 @@
 #pragma once
-// Every heap allocation of the perf test binary goes through the replaced operator new and is
-// counted here.
+// Every heap allocation of the perf test binary goes through the replaced operator new; those
+// of the main thread (where frames run) are counted here.
 
 #include <atomic>
 
