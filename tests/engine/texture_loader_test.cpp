@@ -12,6 +12,15 @@
 
 namespace {
 
+// "p3.png" for ("p", 3), built without `"literal" + std::string`, which GCC 12's Release
+// build warns about wrongly (-Wrestrict).
+std::string pictureName(const char* prefix, int i) {
+    std::string name(prefix);
+    name += std::to_string(i);
+    name += ".png";
+    return name;
+}
+
 using namespace gfxtest;
 
 class TextureLoaderTest : public GfxTest {
@@ -70,7 +79,7 @@ TEST_F(TextureLoaderTest, AddImageTakesOverPicturesStillQueuedOrDecodingAndNever
     constexpr int kPictures = 24;
     std::vector<std::string> names;
     for (int i = 0; i < kPictures; ++i) {
-        names.push_back("p" + std::to_string(i) + ".png");
+        names.push_back(pictureName("p", i));
         writeSolidPicture(names.back(), 256, 256, {i * 10, 0, 0, 255});
     }
     loader()->preload(names);
@@ -104,7 +113,7 @@ TEST_F(TextureLoaderTest, BrokenPicturesAreLeftToAddImageWhichShowsThePlaceholde
 TEST_F(TextureLoaderTest, AFrameUploadsOnePictureWhenTheBudgetIsSpent) {
     std::vector<std::string> names;
     for (int i = 0; i < 6; ++i) {
-        names.push_back("b" + std::to_string(i) + ".png");
+        names.push_back(pictureName("b", i));
         writeSolidPicture(names.back(), 64, 64, kGreen);
     }
     loader()->setUploadBudgetMs(0);
@@ -153,7 +162,7 @@ TEST_F(TextureLoaderTest, APhotoWrittenInTheBackgroundIsCompleteForReadersAndSho
 TEST_F(TextureLoaderTest, ShutdownFinishesPendingWritesAndDropsQueuedDecodes) {
     std::vector<std::string> names;
     for (int i = 0; i < 40; ++i) {
-        names.push_back("q" + std::to_string(i) + ".png");
+        names.push_back(pictureName("q", i));
         writeSolidPicture(names.back(), 128, 128, kRed);
     }
     loader()->preload(names);
