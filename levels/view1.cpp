@@ -66,8 +66,9 @@ constexpr int kTopPaperHint = 5;    // the top piece onto the glued one, or a ta
 
 // ---- gestures ----
 constexpr float kFoldSwipe = 5; // points the finger must move left to fold or turn
-constexpr paper::Turn kFlapTurn{.delay = 1.0f, .seconds = 1.0f, .angleY = 180};
-constexpr paper::Turn kTurnOver{.delay = 1.0f, .seconds = 1.0f, .angleY = -180};
+// The flap shows its back from half way; the top layer opened shows its front.
+constexpr paper::Turn kFlapTurn{.delay = 1.0f, .seconds = 1.0f, .angleY = 180, .flipsFace = true};
+constexpr paper::Turn kTurnOver{.delay = 1.0f, .seconds = 1.0f, .angleY = -180, .flipsFace = true};
 constexpr int kGlueSpotCount = 30;
 constexpr int kSpotsPerPass = 28; // glue spots that end a pass
 constexpr float kProbeScale = 2.0f;
@@ -167,6 +168,8 @@ void View1::buildNodes() {
 
     topPaper = paper::addSprite(
         this, {.picture = "View1_CutPaper.png", .name = "topPaper", .position = kTopPaperStart});
+    // The first sheet's cut piece, back up as it was cut from the folded sheet.
+    paper::showBack(topPaper);
     flipPaper = paper::addSprite(this, {.picture = "View1_PaperStep5.png",
                                         .name = "flipPaper",
                                         .position = kFlipPaperPosition,
@@ -346,7 +349,11 @@ void View1::pressFlap() {
 void View1::foldFlap() {
     if (!paper::swipedPast({flapStartX, touchPoint.y}, touchPoint, paper::Swipe::Left, kFoldSwipe)) return;
     int k = sheetIndex;
-    paper::foldOverThen(flaps[k], hintHelper, kDone, kFlapTurn, {Hide::create()});
+    // Once the flap lies on the sheet, the sheet stands for the folded stack, the flap's back on
+    // top; the pieces cut from it show that back until the top layer is opened.
+    Sprite* sheet = sheets[k];
+    paper::foldOverThen(flaps[k], hintHelper, kDone, kFlapTurn,
+                        {Hide::create(), CallFunc::create([sheet] { paper::showBack(sheet); })});
     flapDragging = false;
     sheets[k]->runAction(Sequence::create(DelayTime::create(2.5f), MoveTo::create(0.5f, kFoldedSheetPosition),
                                           CallFunc::create([this] { offerTool(kScissors); })));
@@ -385,6 +392,7 @@ void View1::finishCut() {
     cutGuide->setVisible(false);
     putToolBack(kScissors);
     stepReward(cutGuide->getPosition());
+    paper::showBack(cutPapers[k]);
     cutPapers[k]->setVisible(true);
     hintHelper->showHandTapHint(cutPapers[k]->getPosition(), HintHelper::DOWN, kForever, kHintDelay);
     dotsCut = 0;
@@ -522,6 +530,9 @@ void View1::startTurnOver() {
     int k = sheetIndex;
     TapSound();
     hintHelper->hideHint();
+    // The folded top layer (flipPaper, its back up) lies over the inside of the heart's half.
+    paper::showBack(flipPaper);
+    paper::showBack(cutPapers[k], false);
     flipPaper->setVisible(true);
     cutPapers[k]->setOpacity(kDone);
     cutPapers[k]->setTexture("View1_PaperStep5.png");

@@ -67,9 +67,10 @@ constexpr float kFoldTurnTime = 1.5f;
 constexpr float kFoldSlideDelay = 2.5f;
 constexpr float kFoldSlideTime = 1.0f;
 // The upper half turns down over its lower edge and back; the right half over its left edge.
-constexpr paper::Turn kFoldDown{.delay = kFoldDelay, .seconds = kFoldTurnTime, .angleX = 180};
-constexpr paper::Turn kFoldOver{.delay = kFoldDelay, .seconds = kFoldTurnTime, .angleY = 180};
-constexpr paper::Turn kTurnBack{.delay = kFoldDelay, .seconds = kFoldTurnTime};
+// Each turn shows the paper's other side from half way: a half folded over shows its back.
+constexpr paper::Turn kFoldDown{.delay = kFoldDelay, .seconds = kFoldTurnTime, .angleX = 180, .flipsFace = true};
+constexpr paper::Turn kFoldOver{.delay = kFoldDelay, .seconds = kFoldTurnTime, .angleY = 180, .flipsFace = true};
+constexpr paper::Turn kTurnBack{.delay = kFoldDelay, .seconds = kFoldTurnTime, .flipsFace = true};
 // A swipe fires once the finger has moved more than this along its axis.
 constexpr float kFirstSwipe = 4;
 constexpr float kSwipe = 5;
@@ -98,8 +99,9 @@ constexpr int kRollFrames = 22;
 constexpr float kRollStrokeGap = 0.5f; // seconds: at most one frame per stroke gap
 constexpr float kRollHintY = 304;
 constexpr int kRollHintStep = 40;
-// The cut sheet opens over its right edge.
-constexpr paper::Turn kOpenCut{.delay = 1.0f, .seconds = 1.1f, .angleY = 180};
+// The cut sheet opens over its right edge: its top layer, the back of the right half, turns
+// to show the front.
+constexpr paper::Turn kOpenCut{.delay = 1.0f, .seconds = 1.1f, .angleY = 180, .flipsFace = true};
 const Vec2 kRollHintFrom{1079, 274};
 // The last frame's roll lies 450 right of and 40 below the frame's centre: the carry keeps
 // the roll under the finger.
@@ -181,6 +183,30 @@ const paper::NodeDef kGlueMarkRow{
 const paper::NodeDef kFlowerShapeRow{
     .picture = "View2_PaperShape1.png", .name = "flowerShape", .position = {657, 265}, .opacity = 0};
 
+// The folded stack's lower layer (foldedSheet, the left half): from the refold until the lower
+// cut the right half lies turned over on it, opaque, flat and where it lies, so nothing of it
+// can be seen and it is not drawn then. The node keeps all its state (shown, picture, place).
+class UnderSheet : public Sprite {
+  public:
+    void coverWith(const Node* cover, Vec2 offset) {
+        cover_ = cover;
+        offset_ = offset;
+    }
+    void draw(Renderer& renderer, const Affine& transform, float displayedOpacity) override {
+        if (covered()) return;
+        Sprite::draw(renderer, transform, displayedOpacity);
+    }
+
+  private:
+    bool covered() const {
+        return cover_ && cover_->isVisible() && cover_->getOpacity() >= kSettled && cover_->getTurnX() == 0 &&
+               cover_->getTurnY() == 180 && (cover_->getPosition() - getPosition()).distance(offset_) < 0.5f &&
+               pictureName() == "View2_Paper3Turned.png";
+    }
+    const Node* cover_ = nullptr;
+    Vec2 offset_;
+};
+
 // The rectangle of size whose lower-left corner is the centre of node's bounding box.
 Rect fromCentre(Node* node, Vec2 shift, Size size) {
     return Rect(node->getBoundingBox().center() + shift, size);
@@ -223,7 +249,16 @@ void View2::buildNodes() {
     paper::addSprites(this, kPaperSheetRows, paperSheets);
     paper::addSprites(this, kFoldLineRows, foldLines);
     turnedSheet = paper::addSprite(this, kTurnedSheetRow);
-    foldedSheet = paper::addSprite(this, kFoldedSheetRow);
+    UnderSheet* under = autoreleased<UnderSheet>();
+    under->setTexture(kFoldedSheetRow.picture);
+    under->setName(kFoldedSheetRow.name);
+    under->setPosition(kFoldedSheetRow.position);
+    under->setVisible(kFoldedSheetRow.visible);
+    addChild(under, kFoldedSheetRow.z);
+    // Turned over on the refolded stack, the right half lies from (643, 263) on the left half
+    // at (647, 261), and the two slide together.
+    under->coverWith(paperSheets[4], kUnfoldedRight - kRefoldedSheet);
+    foldedSheet = under;
     for (int i = 1; i <= 2; ++i) {
         drawnLines[i] = paper::addProgress(this, {.picture = "View2_SissorLine.png",
                                                   .name = "drawnLines",
@@ -617,6 +652,8 @@ void View2::finishCutRow() {
     if (!cutBottomDone) {
         stepRewardSoundFirst(drawnLines[2]->getPosition());
         foldedSheet->setTexture("View2_PaperCut1.png");
+        // The cut stack in place of the turned-over half: its back is on top.
+        paper::showBack(foldedSheet);
         foldedSheet->setPosition(kCutSheetPosition);
         paperSheets[4]->setVisible(false);
         drawnLines[2]->setVisible(false);
@@ -642,7 +679,12 @@ void View2::finishCutRow() {
                                          MoveBy::create(0.7f, kToolLeaves)));
     heldTool = 0;
     foldedSheet->runAction(Sequence::create(DelayTime::create(1.0f), MoveBy::create(1.0f, kCutSheetSlide),
-                                            CallFunc::create([this] { cutSheetFlap->setVisible(true); })));
+                                            CallFunc::create([this] {
+                                                // The stack's top layer, over the left half's front.
+                                                paper::showBack(cutSheetFlap);
+                                                paper::showBack(foldedSheet, false);
+                                                cutSheetFlap->setVisible(true);
+                                            })));
     hintHelper->showHandHint({285, 295}, {940, 278}, HintHelper::DOWN_RIGHT, kForever, 1.0f);
 }
 

@@ -5,6 +5,7 @@
 #include "levels/view2.h"
 #include "tests/game_fixture.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -352,6 +353,56 @@ TEST_F(View2Test, RollingAdvancesAtMostOneFramePerHalfSecond) {
     EXPECT_FALSE(level->rollSheet->isVisible());
     EXPECT_TRUE(level->rolledSheet->isVisible());
     EXPECT_TRUE(level->toolButtons[4]->isTouchEnabled());
+}
+
+// The part of a sprite's picture that holds visible pixels, in level points (scale 1, no
+// rotation): the kept part of the trimmed picture placed by the sprite's anchor.
+Rect visiblePart(Sprite* sprite) {
+    const Rect kept = sprite->getTexture()->keptRect();
+    const Size whole = sprite->getContentSize();
+    const Vec2 corner = sprite->getPosition() - Vec2(whole.width * sprite->getAnchorPoint().x,
+                                                     whole.height * sprite->getAnchorPoint().y);
+    return Rect(corner.x + kept.origin.x, corner.y + whole.height - kept.origin.y - kept.size.height,
+                kept.size.width, kept.size.height);
+}
+
+bool liesAcross(const Rect& r) {
+    return r.size.width > 4 * r.size.height;
+}
+
+// Carried and dropped, the roll lies across (as it must lie across the glue spots); at rest,
+// rolled up, it stays on the screen and clear of the home button's round face.
+TEST_F(View2Test, RolledUpRollLiesAcrossLikeTheDroppedOneOnScreenAndClearOfHome) {
+    foldAll();
+    chalkAll();
+    cutAll();
+    openSheet();
+    rollAll();
+    ASSERT_EQ(level->rollSheet->getOpacity(), 253);
+    const Rect atRest = visiblePart(level->rollSheet);
+    EXPECT_TRUE(liesAcross(atRest)) << atRest.size.width << " x " << atRest.size.height;
+    EXPECT_GE(atRest.getMinX(), 0);
+    EXPECT_LE(atRest.getMaxX(), 1136);
+    EXPECT_GE(atRest.getMinY(), 0);
+    EXPECT_LE(atRest.getMaxY(), 640);
+    // Menu.png's round face: radius 38 about the button's centre.
+    const Vec2 home = level->homeButton->getPosition();
+    const Vec2 nearest{std::clamp(home.x, atRest.getMinX(), atRest.getMaxX()),
+                       std::clamp(home.y, atRest.getMinY(), atRest.getMaxY())};
+    EXPECT_GT(nearest.distance(home), 38);
+
+    // Carried, the finger holds the roll itself, and it still lies across.
+    const Vec2 finger = centre(level->rollSheet) + Vec2(430, -40);
+    EXPECT_TRUE(atRest.containsPoint(finger));
+    press(level, finger);
+    move(level, {800, 280});
+    const Rect carried = visiblePart(level->rollSheet);
+    EXPECT_TRUE(liesAcross(carried));
+    EXPECT_TRUE(carried.containsPoint({800, 280}));
+    move(level, {580, 268});
+    release(level, {580, 268});
+    ASSERT_TRUE(level->rolledSheet->isVisible());
+    EXPECT_TRUE(liesAcross(visiblePart(level->rolledSheet)));
 }
 
 TEST_F(View2Test, GlueEndsAtThirteenSpotsInMidStrokeAndTheFlowerWaitsForItsFade) {
