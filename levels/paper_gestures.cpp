@@ -90,12 +90,13 @@ bool SwipeArm::fire(Vec2 now, Swipe direction, float threshold) {
     return true;
 }
 
-void showBack(Node* node, bool back) {
-    if (node) node->setColor(back ? kPaperBack : Color3B::white());
+Color3B backOf(Color3B front) {
+    auto shade = [](uint8_t c) { return static_cast<uint8_t>(c * 224 / 255); };
+    return {shade(front.r), shade(front.g), shade(front.b)};
 }
 
-bool showsBack(const Node* node) {
-    return node && node->getColor() == kPaperBack;
+void showBack(Node* node, bool back, Color3B front) {
+    if (node) node->setColor(back ? backOf(front) : front);
 }
 
 namespace {
@@ -103,8 +104,10 @@ namespace {
 FiniteTimeAction* turnAction(Node* node, const Turn& turn) {
     FiniteTimeAction* rotate = RotateTo::createWithTurns(turn.seconds, turn.angleX, turn.angleY);
     if (!turn.flipsFace) return rotate;
-    return Spawn::create(rotate, Sequence::create(DelayTime::create(turn.seconds / 2),
-                                                  CallFunc::create([node] { showBack(node, !showsBack(node)); })));
+    const Color3B front = turn.front;
+    return Spawn::create(rotate, Sequence::create(DelayTime::create(turn.seconds / 2), CallFunc::create([node, front] {
+                                                      showBack(node, node->getColor() != backOf(front), front);
+                                                  })));
 }
 
 Sequence* turnThen(Node* node, const Turn& turn, std::initializer_list<FiniteTimeAction*> then) {

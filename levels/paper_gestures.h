@@ -84,21 +84,21 @@ struct SwipeArm {
 
 // A turn of a sheet about its anchor, as paper turns over: after `delay` seconds the node
 // turns to (angleX, angleY) in `seconds`, then `done` runs (if any). With `flipsFace` the node
-// shows the paper's other side from half way, where it stands on its edge: the front in its
-// own colours, the back a shade darker (showBack).
+// shows the paper's other side from half way, where it stands on its edge: the front in the
+// paper's colour `front`, the back a shade darker (backOf).
 struct Turn {
     float delay = 1.0f;
     float seconds = 1.0f;
     float angleX = 0;
     float angleY = 0;
     bool flipsFace = false;
+    engine::Color3B front = engine::Color3B::white();
 };
 
-// The paper's back: the front's colours a shade darker.
-inline constexpr engine::Color3B kPaperBack{224, 224, 224};
-// Shows the back (or the front) of the paper a node shows.
-void showBack(engine::Node* node, bool back = true);
-bool showsBack(const engine::Node* node);
+// The paper's back: its front's colour a shade darker.
+engine::Color3B backOf(engine::Color3B front);
+// Shows the back (or the front) of paper whose front has the colour `front`.
+void showBack(engine::Node* node, bool back = true, engine::Color3B front = engine::Color3B::white());
 
 // The fold that every swipe fires: the flip sound, the hint hidden, the node's state opacity
 // set (0 keeps it) and the turn run on it.

@@ -32,6 +32,10 @@ const Vec2 kGlueParked{5000, 5000};
 // The second sheet is a deeper pink than the first, so the two layers of the craft differ: the
 // bottom piece (and its glued look) shows the deeper shade until the first piece covers it.
 const Color3B kUnderLayerTint{236, 178, 204};
+// The front colour of sheet k's paper.
+Color3B paperOf(int k) {
+    return k == 2 ? kUnderLayerTint : Color3B::white();
+}
 const Vec2 kGlueSpotPositions[31] = {
     {},         {574, 406}, {605, 428}, {639, 431}, {655, 408}, {570, 383}, {602, 395}, {628, 405},
     {574, 354}, {609, 368}, {645, 380}, {573, 323}, {605, 328}, {634, 342}, {662, 345}, {587, 302},
@@ -168,8 +172,6 @@ void View1::buildNodes() {
 
     topPaper = paper::addSprite(
         this, {.picture = "View1_CutPaper.png", .name = "topPaper", .position = kTopPaperStart});
-    // The first sheet's cut piece, back up as it was cut from the folded sheet.
-    paper::showBack(topPaper);
     flipPaper = paper::addSprite(this, {.picture = "View1_PaperStep5.png",
                                         .name = "flipPaper",
                                         .position = kFlipPaperPosition,
@@ -352,8 +354,11 @@ void View1::foldFlap() {
     // Once the flap lies on the sheet, the sheet stands for the folded stack, the flap's back on
     // top; the pieces cut from it show that back until the top layer is opened.
     Sprite* sheet = sheets[k];
-    paper::foldOverThen(flaps[k], hintHelper, kDone, kFlapTurn,
-                        {Hide::create(), CallFunc::create([sheet] { paper::showBack(sheet); })});
+    const Color3B front = paperOf(k);
+    paper::Turn turn = kFlapTurn;
+    turn.front = front;
+    paper::foldOverThen(flaps[k], hintHelper, kDone, turn,
+                        {Hide::create(), CallFunc::create([sheet, front] { paper::showBack(sheet, true, front); })});
     flapDragging = false;
     sheets[k]->runAction(Sequence::create(DelayTime::create(2.5f), MoveTo::create(0.5f, kFoldedSheetPosition),
                                           CallFunc::create([this] { offerTool(kScissors); })));
@@ -392,7 +397,8 @@ void View1::finishCut() {
     cutGuide->setVisible(false);
     putToolBack(kScissors);
     stepReward(cutGuide->getPosition());
-    paper::showBack(cutPapers[k]);
+    paper::showBack(cutPapers[k], true, paperOf(k));
+    if (k == 2) gluePictures[1]->setColor(cutPapers[k]->getColor());
     cutPapers[k]->setVisible(true);
     hintHelper->showHandTapHint(cutPapers[k]->getPosition(), HintHelper::DOWN, kForever, kHintDelay);
     dotsCut = 0;
@@ -467,6 +473,8 @@ void View1::endGluePass() {
     putToolBack(kGlue);
     stepReward(gluePictures[1]->getPosition());
     if (!secondCanvasPhase) {
+        // The first sheet's piece comes back as it was cut from the folded sheet: back up.
+        if (!topPaperPlaced) paper::showBack(topPaper, true, paperOf(1));
         topPaper->runAction(Sequence::create(DelayTime::create(1.0f), MoveTo::create(0.7f, kTopPaperRest),
                                              CallFunc::create([this] { ShowHint(kTopPaperHint); })));
         if (topPaperPlaced) cutPapers[sheetIndex]->setOpacity(kToTurn);
@@ -509,7 +517,7 @@ void View1::dragTopPaper() {
     hintHelper->hideHint();
     topPaper->setOpacity(kGone);
     // The first piece now lies on the second: the stack shows the top layer's shade.
-    cutPapers[k]->setColor(Color3B::white());
+    cutPapers[k]->setColor(topPaper->getColor());
     gluePictures[1]->setVisible(false);
     topPaperDragging = false;
     stepReward(cutPapers[k]->getPosition());

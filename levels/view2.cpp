@@ -188,9 +188,11 @@ const paper::NodeDef kFlowerShapeRow{
 // can be seen and it is not drawn then. The node keeps all its state (shown, picture, place).
 class UnderSheet : public Sprite {
   public:
+    // Covered by `cover` lying turned over at `offset` from it, while it shows its picture now.
     void coverWith(const Node* cover, Vec2 offset) {
         cover_ = cover;
         offset_ = offset;
+        picture_ = getTexture();
     }
     void draw(Renderer& renderer, const Affine& transform, float displayedOpacity) override {
         if (covered()) return;
@@ -201,10 +203,11 @@ class UnderSheet : public Sprite {
     bool covered() const {
         return cover_ && cover_->isVisible() && cover_->getOpacity() >= kSettled && cover_->getTurnX() == 0 &&
                cover_->getTurnY() == 180 && (cover_->getPosition() - getPosition()).distance(offset_) < 0.5f &&
-               pictureName() == "View2_Paper3Turned.png";
+               getTexture() == picture_;
     }
     const Node* cover_ = nullptr;
     Vec2 offset_;
+    const Texture2D* picture_ = nullptr;
 };
 
 // The rectangle of size whose lower-left corner is the centre of node's bounding box.
