@@ -105,9 +105,10 @@ FiniteTimeAction* turnAction(Node* node, const Turn& turn) {
     FiniteTimeAction* rotate = RotateTo::createWithTurns(turn.seconds, turn.angleX, turn.angleY);
     if (!turn.flipsFace) return rotate;
     const Color3B front = turn.front;
-    return Spawn::create(rotate, Sequence::create(DelayTime::create(turn.seconds / 2), CallFunc::create([node, front] {
-                                                      showBack(node, node->getColor() != backOf(front), front);
-                                                  })));
+    return Spawn::create(
+        rotate, Sequence::create(DelayTime::create(turn.seconds / 2), CallFunc::create([node, front] {
+                                     showBack(node, node->getColor() != backOf(front), front);
+                                 })));
 }
 
 Sequence* turnThen(Node* node, const Turn& turn, std::initializer_list<FiniteTimeAction*> then) {

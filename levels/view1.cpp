@@ -357,8 +357,9 @@ void View1::foldFlap() {
     const Color3B front = paperOf(k);
     paper::Turn turn = kFlapTurn;
     turn.front = front;
-    paper::foldOverThen(flaps[k], hintHelper, kDone, turn,
-                        {Hide::create(), CallFunc::create([sheet, front] { paper::showBack(sheet, true, front); })});
+    paper::foldOverThen(flaps[k], hintHelper, kDone, turn, {Hide::create(), CallFunc::create([sheet, front] {
+                                                                paper::showBack(sheet, true, front);
+                                                            })});
     flapDragging = false;
     sheets[k]->runAction(Sequence::create(DelayTime::create(2.5f), MoveTo::create(0.5f, kFoldedSheetPosition),
                                           CallFunc::create([this] { offerTool(kScissors); })));

@@ -68,8 +68,10 @@ constexpr float kFoldSlideDelay = 2.5f;
 constexpr float kFoldSlideTime = 1.0f;
 // The upper half turns down over its lower edge and back; the right half over its left edge.
 // Each turn shows the paper's other side from half way: a half folded over shows its back.
-constexpr paper::Turn kFoldDown{.delay = kFoldDelay, .seconds = kFoldTurnTime, .angleX = 180, .flipsFace = true};
-constexpr paper::Turn kFoldOver{.delay = kFoldDelay, .seconds = kFoldTurnTime, .angleY = 180, .flipsFace = true};
+constexpr paper::Turn kFoldDown{
+    .delay = kFoldDelay, .seconds = kFoldTurnTime, .angleX = 180, .flipsFace = true};
+constexpr paper::Turn kFoldOver{
+    .delay = kFoldDelay, .seconds = kFoldTurnTime, .angleY = 180, .flipsFace = true};
 constexpr paper::Turn kTurnBack{.delay = kFoldDelay, .seconds = kFoldTurnTime, .flipsFace = true};
 // A swipe fires once the finger has moved more than this along its axis.
 constexpr float kFirstSwipe = 4;
@@ -202,8 +204,8 @@ class UnderSheet : public Sprite {
   private:
     bool covered() const {
         return cover_ && cover_->isVisible() && cover_->getOpacity() >= kSettled && cover_->getTurnX() == 0 &&
-               cover_->getTurnY() == 180 && (cover_->getPosition() - getPosition()).distance(offset_) < 0.5f &&
-               getTexture() == picture_;
+               cover_->getTurnY() == 180 &&
+               (cover_->getPosition() - getPosition()).distance(offset_) < 0.5f && getTexture() == picture_;
     }
     const Node* cover_ = nullptr;
     Vec2 offset_;
