@@ -130,6 +130,28 @@ TEST_F(GestureTest, AFoldWithATailStaysOneActionAndRunsTheTailAfterTheTurn) {
     EXPECT_EQ(sheet->getNumberOfRunningActions(), 0);
 }
 
+// A turn that flips the face shows the paper's other side from half way, in the paper's own
+// colour: over shows the back, back again shows the front.
+TEST_F(GestureTest, ATurnShowsThePapersOtherSideFromHalfWay) {
+    Sprite* sheet = dots[1];
+    const Color3B deep{236, 178, 204};
+    sheet->setColor(deep);
+    const paper::Turn over{.delay = 0, .seconds = 1.0f, .angleY = 180, .flipsFace = true, .front = deep};
+    paper::runTurn(sheet, over);
+    runFor(0.4f);
+    EXPECT_EQ(sheet->getColor(), deep);
+    runFor(0.7f);
+    EXPECT_EQ(sheet->getColor(), paper::backOf(deep));
+    EXPECT_LT(paper::backOf(deep).r, deep.r);
+    paper::runTurn(sheet, {.delay = 0, .seconds = 1.0f, .flipsFace = true, .front = deep});
+    runFor(1.1f);
+    EXPECT_EQ(sheet->getColor(), deep);
+    // A turn without it keeps the colour.
+    paper::runTurn(sheet, {.delay = 0, .seconds = 0.5f, .angleY = 180});
+    runFor(0.6f);
+    EXPECT_EQ(sheet->getColor(), deep);
+}
+
 TEST_F(GestureTest, TheGlueBrushErasesTheDryLookAlongTheStroke) {
     RenderTexture* canvas = paper::addCanvas(layer, "canvas", 0);
     ASSERT_NE(canvas, nullptr);
