@@ -31,10 +31,7 @@ constexpr unsigned kMaxDrawCalls = 8;
 constexpr double kMaxCoveredScreens = 2.0;
 // Crafts whose busiest frames still fill more (large pictures with transparent parts inside
 // their visible box): the figure they must not pass, until those pictures are trimmed.
-const std::map<std::string, double> kCoveredStillOver = {{"level2_playthrough.jsonl", 2.3},
-                                                         {"level3_playthrough.jsonl", 2.55},
-                                                         {"level9_playthrough.jsonl", 2.3},
-                                                         {"level10_playthrough.jsonl", 2.9}};
+const std::map<std::string, double> kCoveredStillOver = {{"level2_playthrough.jsonl", 2.3}};
 // Frames drawn after each screenshot: the stage itself and what follows it at once.
 constexpr int kFramesPerStage = 4;
 
