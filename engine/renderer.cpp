@@ -605,7 +605,8 @@ bool Renderer::offWindow(const Vertex (&corners)[4]) const {
         minX = std::min(minX, v.x), maxX = std::max(maxX, v.x);
         minY = std::min(minY, v.y), maxY = std::max(maxY, v.y);
     }
-    return maxX <= shown.getMinX() || minX >= shown.getMaxX() || maxY <= shown.getMinY() || minY >= shown.getMaxY();
+    return maxX <= shown.getMinX() || minX >= shown.getMaxX() || maxY <= shown.getMinY() ||
+           minY >= shown.getMaxY();
 }
 
 void Renderer::drawQuad(const Texture2D* texture, BlendFunc blend, const Vertex (&given)[4]) {

@@ -7,7 +7,8 @@ rings, sheets with a hole): a level draws only these parts.
 
 Both picture sets are read (images-1x at 1 pixel a point, images at 2); a cell of CELL points
 (default 12) is kept when a pixel that is not fully transparent lies within 2 points of it.
-Kept cells are merged into runs along each row and runs of the same span down the rows."""
+Kept cells are merged into runs along each row and runs of the same span down the rows. The
+output is the picture's table as levels/picture_pieces.cpp holds it (clang-format lays it out)."""
 import struct
 import sys
 import zlib
@@ -106,14 +107,29 @@ def pieces(size, points, cell, margin=2):
     return out
 
 
+def table(name, rects, size, cell):
+    """The pieces as the C++ table levels/picture_pieces.cpp holds."""
+    area = sum(r[2] * r[3] for r in rects)
+    ident = "k" + name.replace(".png", "").replace("_", "")
+    lines = [f"// {name}: {len(rects)} pieces, {area / (size[0] * size[1]):.0%} of its {size[0]:g} x {size[1]:g} box.",
+             f"constexpr engine::Rect {ident}[] = {{"]
+    line = "   "
+    for r in rects:
+        item = "{%g, %g, %g, %g}" % r
+        if len(line) + len(item) + 2 > 110:
+            lines.append(line.rstrip())
+            line = "   "
+        line += " " + item + ","
+    lines.append(line.rstrip())
+    lines.append("};")
+    return "\n".join(lines)
+
+
 def main():
     assets, name = Path(sys.argv[1]), sys.argv[2]
     cell = int(sys.argv[3]) if len(sys.argv) > 3 else 12
     size, points = visible_points(assets, name)
-    rects = pieces(size, points, cell)
-    area = sum(r[2] * r[3] for r in rects)
-    print(f"// {name}: {len(rects)} pieces, {area / (size[0] * size[1]):.0%} of its box ({cell}-point cells)")
-    print(",\n".join("{%g, %g, %g, %g}" % r for r in rects))
+    print(table(name, pieces(size, points, cell), size, cell))
 
 
 if __name__ == "__main__":

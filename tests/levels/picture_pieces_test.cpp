@@ -71,7 +71,8 @@ TEST(PicturePieces, HoldEveryVisiblePixelOfBothSets) {
             double area = 0;
             for (const Rect& r : pieces)
                 area += double(r.size.width) * r.size.height;
-            EXPECT_LT(area, 0.85 * trim.wholeW * trim.wholeH / (scale * scale)) << "hardly smaller than the box";
+            EXPECT_LT(area, 0.85 * trim.wholeW * trim.wholeH / (scale * scale))
+                << "hardly smaller than the box";
         }
     }
 }
@@ -109,9 +110,9 @@ TEST_F(PiecesDrawn, ARadialBarShowsWhatTheWholeBarShows) {
         bool reverse;
     };
     const Case cases[] = {
-        {"View10_PaperLine.png", 10, 0, false},     {"View10_PaperLine.png", 45, 0, false},
-        {"View10_PaperLine.png", 50, 0, false},     {"View10_PaperLineRed.png", 83, 0, false},
-        {"View10_PaperLineRed.png", 100, 0, false}, {"View9_PaperCutRoundRed.png", 30, -90, false},
+        {"View10_PaperLine.png", 10, 0, false},        {"View10_PaperLine.png", 45, 0, false},
+        {"View10_PaperLine.png", 50, 0, false},        {"View10_PaperLineRed.png", 83, 0, false},
+        {"View10_PaperLineRed.png", 100, 0, false},    {"View9_PaperCutRoundRed.png", 30, -90, false},
         {"View9_PaperCutRoundRed.png", 70, -90, true},
     };
     for (const Case& c : cases) {
