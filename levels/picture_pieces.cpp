@@ -273,8 +273,11 @@ void PiecedSprite::drawPart(Renderer& renderer, const Affine& transform, float o
 void PiecedSprite::draw(Renderer& renderer, const Affine& transform, float displayedOpacity) {
     Texture2D* texture = getTexture();
     if (!texture || displayedOpacity <= 0) return;
-    if (texture != lookedUp_) {
+    // Pictures packed together share a texture: a picture is told by its part of it too.
+    const Rect part = getTextureRect();
+    if (texture != lookedUp_ || !(part == lookedUpPart_)) {
         lookedUp_ = texture;
+        lookedUpPart_ = part;
         pieces_ = piecesOf(pictureName());
     }
     const Size size = getContentSize();

@@ -44,6 +44,7 @@ class PiecedSprite : public engine::Sprite {
                   const engine::Vec2 (&uv)[4], engine::Rect local);
 
     const engine::Texture2D* lookedUp_ = nullptr;
+    engine::Rect lookedUpPart_;
     Pieces pieces_;
     engine::Sprite* cover_ = nullptr; // a sibling: lives as long as this sprite's parent
     engine::Rect coverOpaque_;
