@@ -274,10 +274,10 @@ void PiecedSprite::draw(Renderer& renderer, const Affine& transform, float displ
     Texture2D* texture = getTexture();
     if (!texture || displayedOpacity <= 0) return;
     // Pictures packed together share a texture: a picture is told by its part of it too.
-    const Rect part = getTextureRect();
-    if (texture != lookedUp_ || !(part == lookedUpPart_)) {
+    const Rect shownPart = getTextureRect();
+    if (texture != lookedUp_ || !(shownPart == lookedUpPart_)) {
         lookedUp_ = texture;
-        lookedUpPart_ = part;
+        lookedUpPart_ = shownPart;
         pieces_ = piecesOf(pictureName());
     }
     const Size size = getContentSize();
