@@ -598,6 +598,17 @@ static bool cutQuad(Vertex (&quad)[4], const Texture2D& texture, const Rect& reg
     return true;
 }
 
+bool Renderer::offWindow(const Vertex (&corners)[4]) const {
+    const Rect shown = visibleRect();
+    float minX = corners[0].x, maxX = minX, minY = corners[0].y, maxY = minY;
+    for (const Vertex& v : corners) {
+        minX = std::min(minX, v.x), maxX = std::max(maxX, v.x);
+        minY = std::min(minY, v.y), maxY = std::max(maxY, v.y);
+    }
+    return maxX <= shown.getMinX() || minX >= shown.getMaxX() || maxY <= shown.getMinY() ||
+           minY >= shown.getMaxY();
+}
+
 void Renderer::drawQuad(const Texture2D* texture, BlendFunc blend, const Vertex (&given)[4]) {
     Vertex corners[4] = {given[0], given[1], given[2], given[3]};
     if (texture && keepsWhatIsUnderTransparent(blend)) {
@@ -614,6 +625,8 @@ void Renderer::drawQuad(const Texture2D* texture, BlendFunc blend, const Vertex 
             region.getMinX() <= 0 && region.getMinY() <= 0 && region.getMaxX() >= w && region.getMaxY() >= h;
         if (!whole && cuttable(given) && !cutQuad(corners, *texture, region)) return;
     }
+    // A quad wholly off the window changes no pixel: it does not take a texture unit either.
+    if (targets_.size() == 1 && offWindow(corners)) return;
     // What is still queued on the window under an opaque picture that covers all of it would
     // never be seen: drop it instead of filling it.
     const bool limitedOpaque = texture && texture == limitedTexture_ && limitOpaque_;

@@ -167,6 +167,8 @@ class Renderer {
     bool holeOnWindow(const Vertex (&corners)[4], const Texture2D& texture, Rect& pixels) const;
     // What of the current target can be drawn on (its area and the clip), in its units.
     Rect visibleRect() const;
+    // Whether a quad on the window lies wholly outside what is shown (the window and the clip).
+    bool offWindow(const Vertex (&corners)[4]) const;
     Queued prepareBatch(const Texture2D* texture, BlendFunc blend, size_t vertexCount, size_t indexCount);
     void queueVertices(const Queued& queued, const Vertex* vertices, size_t count);
     bool coversTargetOpaquely(const Texture2D* texture, bool opaqueTexture, BlendFunc blend,

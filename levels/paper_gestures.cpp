@@ -32,7 +32,10 @@ std::string nameOf(const char* name, int index) {
 } // namespace
 
 Sprite* addSprite(Node* parent, const NodeDef& def) {
-    Sprite* sprite = Sprite::create(def.picture);
+    return addSprite(parent, def, Sprite::create(def.picture));
+}
+
+Sprite* addSprite(Node* parent, const NodeDef& def, Sprite* sprite) {
     sprite->setName(nameOf(def.name, def.index));
     sprite->setAnchorPoint(def.anchor);
     sprite->setPosition(def.position);
@@ -51,7 +54,10 @@ void addSprites(Node* parent, std::span<const NodeDef> rows, std::span<Sprite*> 
 }
 
 ProgressTimer* addProgress(Node* parent, const ProgressDef& def) {
-    ProgressTimer* bar = ProgressTimer::create(Sprite::create(def.picture));
+    return addProgress(parent, def, ProgressTimer::create(Sprite::create(def.picture)));
+}
+
+ProgressTimer* addProgress(Node* parent, const ProgressDef& def, ProgressTimer* bar) {
     bar->setName(nameOf(def.name, def.index));
     bar->setType(def.type);
     if (def.type == ProgressTimer::Type::Bar) {

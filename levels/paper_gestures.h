@@ -39,6 +39,8 @@ struct NodeDef {
 // Creates, names, places and adds one sprite. Never null: a missing picture gives an empty
 // sprite of size zero, as every sprite does.
 engine::Sprite* addSprite(engine::Node* parent, const NodeDef& def);
+// The same with a sprite made by the caller (of a Sprite subclass), showing def.picture.
+engine::Sprite* addSprite(engine::Node* parent, const NodeDef& def, engine::Sprite* sprite);
 // One sprite per row, stored in `into[row.index]` (1-based arrays, as the levels count).
 void addSprites(engine::Node* parent, std::span<const NodeDef> rows, std::span<engine::Sprite*> into);
 
@@ -55,6 +57,8 @@ struct ProgressDef {
     engine::Vec2 rate{1, 0};
 };
 engine::ProgressTimer* addProgress(engine::Node* parent, const ProgressDef& def);
+// The same with a bar made by the caller, over def.picture.
+engine::ProgressTimer* addProgress(engine::Node* parent, const ProgressDef& def, engine::ProgressTimer* bar);
 
 // ---- swipes and folds ----
 

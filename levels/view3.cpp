@@ -2,6 +2,7 @@
 
 #include "app/globals.h"
 #include "levels/paper_gestures.h"
+#include "levels/picture_pieces.h"
 #include "services/feedback.h"
 
 #include <algorithm>
@@ -51,6 +52,9 @@ constexpr int kNodeZ = 3;
 constexpr int kProbeZ = -10;
 constexpr Vec2 kSheetPosition{641, 272};
 constexpr Vec2 kCoverStart{1500, 272};
+// Where the cover's picture is opaque (its points, from the top-left): all but its rounded edge
+// and shadow.
+constexpr Rect kCoverOpaque{15, 15, 422, 534};
 constexpr float kCoverDelay = 1.0f, kCoverSlide = 0.7f, kCoverEaseRate = 0.5f;
 constexpr Vec2 kOutlinePosition{642, 271};
 constexpr Vec2 kProbeStart{609, 266};
@@ -165,17 +169,28 @@ void View3::buildNodes() {
     auto sprite = [this](const char* picture, const char* name, Vec2 position, int z = kNodeZ) {
         return paper::addSprite(this, {.picture = picture, .name = name, .position = position, .z = z});
     };
+    // The outlines, the sheet once cut and the face are mostly transparent in their boxes:
+    // they draw only the parts that show.
+    auto pieced = [this](const char* picture, const char* name, Vec2 position) {
+        return paper::addSprite(this, {.picture = picture, .name = name, .position = position, .z = kNodeZ},
+                                paper::PiecedSprite::create(picture));
+    };
     auto radial = [this](const char* picture, const char* name) {
-        return paper::addProgress(this, {.picture = picture,
-                                         .name = name,
-                                         .position = kOutlinePosition,
-                                         .z = kNodeZ,
-                                         .type = ProgressTimer::Type::Radial});
+        return paper::addProgress(this,
+                                  {.picture = picture,
+                                   .name = name,
+                                   .position = kOutlinePosition,
+                                   .z = kNodeZ,
+                                   .type = ProgressTimer::Type::Radial},
+                                  paper::PiecedProgress::create(picture));
     };
 
-    sheet = sprite("View10_Paper.png", "sheet", kSheetPosition);
+    auto* plainSheet = static_cast<paper::PiecedSprite*>(pieced("View10_Paper.png", "sheet", kSheetPosition));
+    sheet = plainSheet;
     sheet->setVisible(false);
     sheetCover = sprite("View10_PaperUp.png", "sheetCover", kCoverStart);
+    // Once the cover lies on the sheet, the sheet shows only round the cover's opaque middle.
+    plainSheet->setCover(sheetCover, kCoverOpaque);
     outlineDrawn = radial("View10_PaperLine.png", "outlineDrawn");
     outlineCut = radial("View10_PaperLineRed.png", "outlineCut");
     for (int k = 1; k <= kDotCount; ++k) {
@@ -189,7 +204,7 @@ void View3::buildNodes() {
     }
     // Below the background: never seen, only its bounding box is used.
     cutProbe = sprite("View1_Dot.png", "cutProbe", kProbeStart, kProbeZ);
-    faceShape = sprite("View10_CutPaper2.png", "faceShape", kFacePosition);
+    faceShape = pieced("View10_CutPaper2.png", "faceShape", kFacePosition);
     faceShape->setVisible(false);
 
     std::array<Sprite*, 3>* pairs[] = {&upperPatches, &eyeGlue, &eyes, &lowerPatches, &looseEyes};

@@ -1,6 +1,7 @@
 #include "levels/view9.h"
 
 #include "levels/paper_gestures.h"
+#include "levels/picture_pieces.h"
 #include "services/feedback.h"
 
 #include <cstdio>
@@ -175,15 +176,23 @@ void View9::buildPanel() {
 
 void View9::buildNodes() {
     paper::addSprites(this, kToolRows, toolSprites);
-    paper::addSprites(this, kSheetRows, sheets);
-    paper::addSprites(this, kCircleRows, cutCircles);
+    // The sheets with their hole, the circles and the rings are mostly transparent in their
+    // boxes: they draw only the parts that show.
+    auto pieced = [this](std::span<const NodeDef> rows, std::span<Sprite*> into) {
+        for (const NodeDef& row : rows)
+            into[static_cast<size_t>(row.index)] =
+                paper::addSprite(this, row, paper::PiecedSprite::create(row.picture));
+    };
+    pieced(kSheetRows, sheets);
+    pieced(kCircleRows, cutCircles);
     paper::addSprites(this, kRollGlueRows, rollGlues);
     paper::addSprites(this, kPieceRows, readyPieces);
     cutOutline = paper::addSprite(
-        this, {"View9_PaperCutRound.png", "cutOutline", -1, kRingPosition, kCraftZ, {0.5f, 0.5f}, false});
+        this, {"View9_PaperCutRound.png", "cutOutline", -1, kRingPosition, kCraftZ, {0.5f, 0.5f}, false},
+        paper::PiecedSprite::create("View9_PaperCutRound.png"));
     paper::ProgressDef ring{"View9_PaperCutRoundRed.png", "cutProgress", -1, kRingPosition, kCraftZ,
                             ProgressTimer::Type::Radial};
-    cutProgress = paper::addProgress(this, ring);
+    cutProgress = paper::addProgress(this, ring, paper::PiecedProgress::create(ring.picture));
     cutProgress->setRotation(kRingTurn);
     for (int k = 1; k <= kCutDotCount; ++k) {
         cutDots[k] = paper::addSprite(

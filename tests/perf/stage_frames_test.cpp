@@ -18,7 +18,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,11 +28,6 @@ namespace {
 
 constexpr unsigned kMaxDrawCalls = 8;
 constexpr double kMaxCoveredScreens = 2.0;
-// Crafts whose busiest frames still fill more (large pictures with transparent parts inside
-// their visible box): the figure they must not pass, until those pictures are trimmed.
-const std::map<std::string, double> kCoveredStillOver = {{"level3_playthrough.jsonl", 2.55},
-                                                         {"level9_playthrough.jsonl", 2.3},
-                                                         {"level10_playthrough.jsonl", 2.9}};
 // Frames drawn after each screenshot: the stage itself and what follows it at once.
 constexpr int kFramesPerStage = 4;
 
@@ -147,14 +141,12 @@ TEST_P(StageFrames, FewDrawCallsLittleFillNoAllocation) {
         w.allocations = std::max(w.allocations, f.allocations);
         w.redrawAllocations = std::max(w.redrawAllocations, f.redrawAllocations);
     }
-    const auto over = kCoveredStillOver.find(GetParam());
-    const double maxCovered = over == kCoveredStillOver.end() ? kMaxCoveredScreens : over->second;
     size_t busiest = 0, widest = 0;
     for (size_t i = 0; i < stages.size(); ++i) {
         const StageFrame& w = worst[i];
         EXPECT_LE(w.drawCalls, kMaxDrawCalls) << "after " << stages[i];
         if (w.craft) {
-            EXPECT_LE(w.covered, maxCovered) << "after " << stages[i];
+            EXPECT_LE(w.covered, kMaxCoveredScreens) << "after " << stages[i];
         }
         EXPECT_LE(w.redrawAllocations, 0) << "drawing the frame after " << stages[i];
         std::printf(
