@@ -179,7 +179,8 @@ Vec2 Texture2D::texCoordForPoint(Vec2 point) const {
             ((point.y - trimOffset_.y) * contentScale_ + float(frameY_)) / float(height_)};
 }
 
-bool Texture2D::initAsFrame(Ref<Texture2D> page, int x, int y, int width, int height, bool opaque) {
+bool Texture2D::initAsFrame(Ref<Texture2D> page, int x, int y, int width, int height, bool opaque,
+                            Rect visible) {
     if (name_ || !page || !page->name_ || page->page_ || width <= 0 || height <= 0 || x < 0 || y < 0 ||
         x + width > page->width_ || y + height > page->height_)
         return false;
@@ -189,6 +190,10 @@ bool Texture2D::initAsFrame(Ref<Texture2D> page, int x, int y, int width, int he
     contentScale_ = page->contentScale_;
     frameX_ = x, frameY_ = y, frameWidth_ = width, frameHeight_ = height;
     visible_ = Rect(float(x), float(y), float(width), float(height));
+    if (visible.size.width > 0 && visible.size.height > 0 && visible.getMaxX() <= float(width) &&
+        visible.getMaxY() <= float(height) && visible.origin.x >= 0 && visible.origin.y >= 0)
+        visible_ = Rect(float(x) + visible.origin.x, float(y) + visible.origin.y, visible.size.width,
+                        visible.size.height);
     opaque_ = opaque;
     page_ = std::move(page);
     return true;
@@ -290,6 +295,10 @@ const TextureCache::AtlasEntry* TextureCache::atlasFor(const std::string& fullPa
                 continue;
             }
             e.opaque = opaque == 1;
+            // The box of visible pixels, when the line gives it.
+            int vx = 0, vy = 0, vw = 0, vh = 0;
+            if (fields >> vx >> vy >> vw >> vh)
+                e.visible = Rect(float(vx), float(vy), float(vw), float(vh));
             index->second[name] = std::move(e);
         }
     }
@@ -431,7 +440,8 @@ Texture2D* TextureCache::addImage(const std::string& name) {
     if (entry)
         if (Ref<Texture2D> page = pageFor(*entry, fullPath, scale, name)) {
             Ref<Texture2D> frame = makeRef<Texture2D>();
-            if (frame->initAsFrame(page, entry->x, entry->y, entry->width, entry->height, entry->opaque)) {
+            if (frame->initAsFrame(page, entry->x, entry->y, entry->width, entry->height, entry->opaque,
+                                   entry->visible)) {
                 finishPicture(*frame, fullPath, name);
                 textures_[name] = frame;
                 lastAsked_[name] = ++askCount_;

@@ -55,7 +55,9 @@ class Texture2D : public Object {
     bool initAsRenderTarget(int width, int height);
     // A picture lying in the page's pixels x, y, width, height (origin top-left): the frame
     // draws with the page's texture. opaque: every pixel of the picture is.
-    bool initAsFrame(Ref<Texture2D> page, int x, int y, int width, int height, bool opaque);
+    // visible: the box of its pixels that are not clear, in the picture's pixels (empty: the
+    // whole picture).
+    bool initAsFrame(Ref<Texture2D> page, int x, int y, int width, int height, bool opaque, Rect visible = {});
 
     // The atlas page a frame lies in, or null for a texture of its own.
     Texture2D* page() const { return page_.get(); }
@@ -209,6 +211,7 @@ class TextureCache {
         std::string page;
         int x, y, width, height;
         bool opaque;
+        Rect visible; // in the picture's pixels; empty when the line does not say
     };
     using AtlasIndex = std::unordered_map<std::string, AtlasEntry>;
 

@@ -9,6 +9,7 @@
 // pixels.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -171,6 +172,18 @@ inline std::vector<unsigned char> render(const Page& page, const std::vector<Pic
         }
     }
     return rgba;
+}
+
+// The smallest box of the picture outside which every pixel is clear (x, y, w, h; all 0 when
+// nothing shows).
+inline std::array<int, 4> visibleBox(const Picture& picture) {
+    int x0 = picture.width, y0 = picture.height, x1 = -1, y1 = -1;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            if (picture.rgba[(size_t(y) * picture.width + x) * 4 + 3] != 0)
+                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    if (x1 < 0) return {0, 0, 0, 0};
+    return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
 inline bool isOpaque(const Picture& picture) {

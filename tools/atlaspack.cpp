@@ -1,10 +1,11 @@
 // Build-time tool: packs pictures into atlas pages.
-//   atlaspack INDEX.txt PAGE_DIR STEM LARGEST PICTURE.png...
-// Writes PAGE_DIR/STEM-0.png, STEM-1.png, ... (each at most kMaxSide pixels a side, as small as
-// its pictures allow) and INDEX.txt, one line a packed picture:
-//   "NAME PAGE X Y W H OPAQUE"
+//   atlaspack INDEX.txt PAGE_DIR STEM SIDE LARGEST PICTURE.png...
+// Writes PAGE_DIR/STEM-0.png, STEM-1.png, ... (each at most SIDE pixels a side, up to
+// atlas::kMaxSide, as small as its pictures allow) and INDEX.txt, one line a packed picture:
+//   "NAME PAGE X Y W H OPAQUE VX VY VW VH"
 // NAME the picture's file name, PAGE the page's file name, X Y W H where its pixels lie in the
-// page (origin top-left) and OPAQUE 1 when every one of its pixels is opaque, else 0.
+// page (origin top-left), OPAQUE 1 when every one of its pixels is opaque, else 0, and VX VY VW
+// VH the box of its pixels that are not clear, in the picture (all 0 when none is).
 // Pictures are packed in the order given (the order their scenes first show them, so a page
 // holds pictures shown together). Pictures wider or taller than LARGEST pixels stay files of
 // their own: a large picture is a texture and a draw of its own anyway, and packing large
@@ -17,6 +18,7 @@
 
 #include <spng.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -99,14 +101,14 @@ std::string fileNameOf(const std::string& path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 5 || std::atoi(argv[4]) <= 0) {
-        std::fprintf(stderr, "usage: atlaspack INDEX.txt PAGE_DIR STEM LARGEST PICTURE.png...\n");
+    const int side = argc > 5 ? std::atoi(argv[4]) : 0, largest = argc > 5 ? std::atoi(argv[5]) : 0;
+    if (argc < 6 || side <= 0 || side > atlas::kMaxSide || largest <= 0) {
+        std::fprintf(stderr, "usage: atlaspack INDEX.txt PAGE_DIR STEM SIDE LARGEST PICTURE.png...\n");
         return 2;
     }
     const std::string indexPath = argv[1], pageDir = argv[2], stem = argv[3];
-    const int largest = std::atoi(argv[4]);
     std::vector<atlas::Picture> pictures;
-    for (int i = 5; i < argc; ++i) {
+    for (int i = 6; i < argc; ++i) {
         atlas::Picture picture;
         picture.name = fileNameOf(argv[i]);
         std::vector<unsigned char> bytes;
@@ -116,7 +118,7 @@ int main(int argc, char** argv) {
         }
         pictures.push_back(std::move(picture));
     }
-    const atlas::Packing packing = atlas::pack(pictures, atlas::kMaxSide, largest);
+    const atlas::Packing packing = atlas::pack(pictures, side, largest);
     std::string index;
     for (size_t page = 0; page < packing.pages.size(); ++page) {
         const std::string pageName = stem + "-" + std::to_string(page) + ".png";
@@ -129,9 +131,13 @@ int main(int argc, char** argv) {
         }
         for (const atlas::Placement& at : p.placements) {
             const atlas::Picture& picture = pictures[at.picture];
+            const std::array<int, 4> visible = atlas::visibleBox(picture);
             index += picture.name + " " + pageName + " " + std::to_string(at.x) + " " + std::to_string(at.y) + " " +
                      std::to_string(picture.width) + " " + std::to_string(picture.height) + " " +
-                     (atlas::isOpaque(picture) ? "1" : "0") + "\n";
+                     (atlas::isOpaque(picture) ? "1" : "0");
+            for (int v : visible)
+                index += " " + std::to_string(v);
+            index += "\n";
         }
     }
     // Pages of an earlier, larger packing of the same stem.

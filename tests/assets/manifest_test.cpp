@@ -414,7 +414,7 @@ TEST(assetsPictures, BothSetsHoldEveryPictureAtTheirScalesWithTrimLinesThatFitTh
 
 namespace {
 
-// Every picture of an atlas lies whole in its page (at most 2048 pixels a side), with exactly its
+// Every picture of an atlas lies whole in its page (at most 1024 pixels a side), with exactly its
 // own file's pixels; most pictures are packed, and none that must stay whole.
 TEST(assetsAtlases, PagesHoldEveryPackedPictureAsItsOwnFile) {
     std::set<std::string> particleTextures;
@@ -439,8 +439,8 @@ TEST(assetsAtlases, PagesHoldEveryPackedPictureAsItsOwnFile) {
             if (!pages.count(page)) {
                 const auto decoded = decodePng(folder / "atlas" / page);
                 ASSERT_TRUE(decoded) << page;
-                EXPECT_LE(decoded->size.width, 2048u);
-                EXPECT_LE(decoded->size.height, 2048u);
+                EXPECT_LE(decoded->size.width, 1024u);
+                EXPECT_LE(decoded->size.height, 1024u);
                 pages[page] = *decoded;
             }
             const Rgba& p = pages[page];
@@ -461,8 +461,8 @@ TEST(assetsAtlases, PagesHoldEveryPackedPictureAsItsOwnFile) {
             EXPECT_EQ(opaque == 1, allOpaque);
         }
     }
-    EXPECT_GT(packed["images"].size(), 200u);
-    EXPECT_GT(packed["images-1x"].size(), 200u);
+    EXPECT_GT(packed["images"].size(), 100u);
+    EXPECT_GT(packed["images-1x"].size(), 100u);
 }
 
 } // namespace

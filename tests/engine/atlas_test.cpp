@@ -124,7 +124,10 @@ class AtlasPictureTest : public GfxTest {
             const atlas::Picture& p = pictures[at.picture];
             index += p.name + " atlas-test-0.png " + std::to_string(at.x) + " " + std::to_string(at.y) + " " +
                      std::to_string(p.width) + " " + std::to_string(p.height) + " " +
-                     (atlas::isOpaque(p) ? "1" : "0") + "\n";
+                     (atlas::isOpaque(p) ? "1" : "0");
+            for (int v : atlas::visibleBox(p))
+                index += " " + std::to_string(v);
+            index += "\n";
         }
         writeBytes("atlas.txt", std::vector<uint8_t>(index.begin(), index.end()));
         const std::string trim = "trimmed.png 40 20 10 4 16 12\nloose_trimmed.png 40 20 10 4 16 12\n";
@@ -155,6 +158,7 @@ TEST_F(AtlasPictureTest, AFrameMeasuresAndDrawsAsItsOwnFile) {
     EXPECT_EQ(trimmed->getContentSize(), engine::Size(20, 10));
     EXPECT_EQ(frame->keptRect(), engine::Rect(5, 2, 8, 6));
     EXPECT_TRUE(edge->getTexture()->isOpaque());
+    EXPECT_EQ(frame->getVisibleRect().size, engine::Size(12, 8)) << "the renderer fills only what shows";
     // The file of the picture itself is still what findPicture names (its pixels can be read).
     EXPECT_EQ(cache->findPicture("trimmed.png").fullPath, (root / "assets" / "trimmed.png").string());
     std::string key;
