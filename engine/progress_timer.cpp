@@ -140,18 +140,76 @@ void ProgressTimer::draw(Renderer& renderer, const Affine& transform, float disp
                        uint8_t(color_.b * spriteColor.b / 255)};
     vertices_.clear();
     indices_.clear();
-    for (Vec2 p : outline_) {
+    auto vertexAt = [&](Vec2 p) {
         // Bilinear mapping of the normalised point onto the sprite's texture rectangle.
         const Vec2 bottom = uv[0] + (uv[1] - uv[0]) * p.x;
         const Vec2 top = uv[2] + (uv[3] - uv[2]) * p.x;
         const Vec2 texCoord = bottom + (top - bottom) * p.y;
-        vertices_.push_back(makeVertex(transform.apply({p.x * w, p.y * h}), texCoord, tint, opacity));
+        return makeVertex(transform.apply({p.x * w, p.y * h}), texCoord, tint, opacity);
+    };
+    const Texture2D* texture = sprite_->getTexture();
+    if (!texture->isTrimmed() && !texture->page()) {
+        for (Vec2 p : outline_)
+            vertices_.push_back(vertexAt(p));
+        for (size_t i = 1; i + 1 < vertices_.size(); ++i) {
+            indices_.push_back(0);
+            indices_.push_back(uint16_t(i));
+            indices_.push_back(uint16_t(i + 1));
+        }
+    } else {
+        // Only the picture's kept part has pixels, and in an atlas page what lies beyond it is
+        // other pictures: each triangle of the fan is cut to that part's texture coordinates.
+        const Rect kept = texture->keptRect();
+        Vec2 a = texture->texCoordForPoint(kept.origin), b = texture->texCoordForPoint(
+                                                              {kept.getMaxX(), kept.getMaxY()});
+        if (texture->isOriginBottomLeft()) a.y = 1.f - a.y, b.y = 1.f - b.y;
+        const float u0 = std::min(a.x, b.x), u1 = std::max(a.x, b.x), v0 = std::min(a.y, b.y),
+                    v1 = std::max(a.y, b.y);
+        for (size_t i = 1; i + 1 < outline_.size(); ++i) {
+            Vertex polygon[8] = {vertexAt(outline_[0]), vertexAt(outline_[i]), vertexAt(outline_[i + 1])};
+            int count = 3;
+            // Sutherland-Hodgman against u >= u0, u <= u1, v >= v0, v <= v1.
+            for (int edge = 0; edge < 4 && count > 0; ++edge) {
+                auto inside = [&](const Vertex& v) {
+                    switch (edge) {
+                    case 0: return v.u >= u0;
+                    case 1: return v.u <= u1;
+                    case 2: return v.v >= v0;
+                    default: return v.v <= v1;
+                    }
+                };
+                auto cross = [&](const Vertex& p, const Vertex& q) {
+                    const float t = edge < 2 ? ((edge == 0 ? u0 : u1) - p.u) / (q.u - p.u)
+                                             : ((edge == 2 ? v0 : v1) - p.v) / (q.v - p.v);
+                    Vertex r = p;
+                    r.x = p.x + (q.x - p.x) * t, r.y = p.y + (q.y - p.y) * t;
+                    r.u = p.u + (q.u - p.u) * t, r.v = p.v + (q.v - p.v) * t;
+                    return r;
+                };
+                Vertex out[8];
+                int left = 0;
+                for (int k = 0; k < count; ++k) {
+                    const Vertex& p = polygon[k];
+                    const Vertex& q = polygon[(k + 1) % count];
+                    const bool pin = inside(p), qin = inside(q);
+                    if (pin) out[left++] = p;
+                    if (pin != qin && left < 8) out[left++] = cross(p, q);
+                }
+                count = left;
+                std::copy(out, out + left, polygon);
+            }
+            if (count < 3) continue;
+            const uint16_t first = uint16_t(vertices_.size());
+            for (int k = 0; k < count; ++k)
+                vertices_.push_back(polygon[k]);
+            for (int k = 1; k + 1 < count; ++k) {
+                indices_.push_back(first);
+                indices_.push_back(uint16_t(first + k));
+                indices_.push_back(uint16_t(first + k + 1));
+            }
+        }
     }
-    for (size_t i = 1; i + 1 < vertices_.size(); ++i) {
-        indices_.push_back(0);
-        indices_.push_back(uint16_t(i));
-        indices_.push_back(uint16_t(i + 1));
-    }
+    if (indices_.empty()) return;
     renderer.drawTriangles(sprite_->getTexture(), sprite_->getBlendFunc(), vertices_.data(), vertices_.size(),
                            indices_.data(), indices_.size());
 }

@@ -91,9 +91,10 @@ void Sprite::draw(Renderer& renderer, const Affine& transform, float displayedOp
     const float w = contentSize_.width, h = contentSize_.height;
     if (w == 0 || h == 0) return;
     float x0 = 0, x1 = w, y0 = 0, y1 = h;
-    if (texture_->isTrimmed() && rect_.size.width > 0 && rect_.size.height > 0) {
+    if ((texture_->isTrimmed() || texture_->page()) && rect_.size.width > 0 && rect_.size.height > 0) {
         // Only the kept part of a trimmed picture has pixels: draw the quad over it alone
-        // (the rest was transparent), in local points.
+        // (the rest was transparent), in local points. A picture in an atlas page is drawn
+        // within its own part of the page (beyond it lie other pictures).
         const Rect kept = texture_->keptRect();
         const float left = std::max(rect_.getMinX(), kept.getMinX()),
                     right = std::min(rect_.getMaxX(), kept.getMaxX());

@@ -12,6 +12,7 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -36,7 +37,7 @@ const Texture2D::Totals& Texture2D::totals() {
 }
 
 Texture2D::~Texture2D() {
-    if (name_) {
+    if (name_ && !page_) {
         GLuint name = name_;
         glDeleteTextures(1, &name);
         liveTotals.count -= 1;
@@ -149,7 +150,7 @@ bool Texture2D::initWithPremultipliedData(int width, int height, const uint8_t* 
 }
 
 void Texture2D::countAsPicture() {
-    if (!name_ || countedAsHighScalePicture_ || contentScale_ <= 1) return;
+    if (!name_ || page_ || countedAsHighScalePicture_ || contentScale_ <= 1) return;
     countedAsHighScalePicture_ = true;
     liveTotals.highScalePictures += 1;
     liveTotals.highScalePicturesLoaded += 1;
@@ -157,7 +158,7 @@ void Texture2D::countAsPicture() {
 
 Size Texture2D::getContentSize() const {
     if (trimmed_) return whole_;
-    return {width_ / contentScale_, height_ / contentScale_};
+    return {pictureWide() / contentScale_, pictureHigh() / contentScale_};
 }
 
 void Texture2D::setTrim(Size whole, Vec2 offset) {
@@ -169,13 +170,33 @@ void Texture2D::setTrim(Size whole, Vec2 offset) {
 }
 
 Rect Texture2D::keptRect() const {
-    return {trimOffset_, Size(width_ / contentScale_, height_ / contentScale_)};
+    return {trimOffset_, Size(pictureWide() / contentScale_, pictureHigh() / contentScale_)};
 }
 
 Vec2 Texture2D::texCoordForPoint(Vec2 point) const {
     if (width_ <= 0 || height_ <= 0) return {};
-    return {(point.x - trimOffset_.x) * contentScale_ / float(width_),
-            (point.y - trimOffset_.y) * contentScale_ / float(height_)};
+    return {((point.x - trimOffset_.x) * contentScale_ + float(frameX_)) / float(width_),
+            ((point.y - trimOffset_.y) * contentScale_ + float(frameY_)) / float(height_)};
+}
+
+bool Texture2D::initAsFrame(Ref<Texture2D> page, int x, int y, int width, int height, bool opaque,
+                            Rect visible) {
+    if (name_ || !page || !page->name_ || page->page_ || width <= 0 || height <= 0 || x < 0 || y < 0 ||
+        x + width > page->width_ || y + height > page->height_)
+        return false;
+    name_ = page->name_;
+    width_ = page->width_;
+    height_ = page->height_;
+    contentScale_ = page->contentScale_;
+    frameX_ = x, frameY_ = y, frameWidth_ = width, frameHeight_ = height;
+    visible_ = Rect(float(x), float(y), float(width), float(height));
+    if (visible.size.width > 0 && visible.size.height > 0 && visible.getMaxX() <= float(width) &&
+        visible.getMaxY() <= float(height) && visible.origin.x >= 0 && visible.origin.y >= 0)
+        visible_ = Rect(float(x) + visible.origin.x, float(y) + visible.origin.y, visible.size.width,
+                        visible.size.height);
+    opaque_ = opaque;
+    page_ = std::move(page);
+    return true;
 }
 
 bool Texture2D::initAsRenderTarget(int width, int height) {
@@ -238,6 +259,65 @@ TextureCache::PictureFile TextureCache::findPicture(const std::string& name) {
     if (const TrimEntry* trim = trimFor(file.fullPath); trim && trim->scale > 0)
         file.contentScale = trim->scale;
     return file;
+}
+
+TextureCache::PictureFile TextureCache::findLoadUnit(const std::string& name, std::string& key) {
+    PictureFile file = findPicture(name);
+    key = name;
+    if (const AtlasEntry* entry = file.fullPath.empty() ? nullptr : atlasFor(file.fullPath)) {
+        key = entry->page;
+        file.fullPath = folderOf(file.fullPath) + kAtlasFolder + "/" + entry->page;
+    }
+    return file;
+}
+
+const TextureCache::AtlasEntry* TextureCache::atlasFor(const std::string& fullPath) {
+    if (fullPath.empty() || isInWritableDirectory(fullPath)) return nullptr;
+    const std::string folder = folderOf(fullPath);
+    auto index = atlasIndexes_.find(folder);
+    if (index == atlasIndexes_.end()) {
+        index = atlasIndexes_.try_emplace(folder).first;
+        const std::string indexPath = folder + "atlas.txt";
+        std::error_code error;
+        auto bytes = std::filesystem::is_regular_file(indexPath, error)
+                         ? FileUtils::getInstance()->readFileAtPath(indexPath)
+                         : std::nullopt;
+        std::istringstream lines(bytes ? std::string(bytes->begin(), bytes->end()) : std::string());
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream fields(line);
+            std::string name;
+            AtlasEntry e{};
+            int opaque = 0;
+            if (!(fields >> name >> e.page >> e.x >> e.y >> e.width >> e.height >> opaque) || e.width <= 0 ||
+                e.height <= 0 || e.x < 0 || e.y < 0 || e.page.find('/') != std::string::npos) {
+                if (!line.empty())
+                    logWarning("TextureCache: bad line in %s: %s", indexPath.c_str(), line.c_str());
+                continue;
+            }
+            e.opaque = opaque == 1;
+            // The box of visible pixels, when the line gives it.
+            int vx = 0, vy = 0, vw = 0, vh = 0;
+            if (fields >> vx >> vy >> vw >> vh)
+                e.visible = Rect(float(vx), float(vy), float(vw), float(vh));
+            index->second[name] = std::move(e);
+        }
+    }
+    auto entry = index->second.find(fileNameOf(fullPath));
+    return entry == index->second.end() ? nullptr : &entry->second;
+}
+
+Ref<Texture2D> TextureCache::pageFor(const AtlasEntry& entry, const std::string& pictureFullPath,
+                                     float contentScale, const std::string& pictureName) {
+    if (auto found = textures_.find(entry.page); found != textures_.end()) return found->second;
+    if (TextureLoader* loader = TextureLoader::peekInstance())
+        if (Ref<Texture2D> page = loader->takeNow(entry.page, pictureName)) return page;
+    Ref<Texture2D> page =
+        load(folderOf(pictureFullPath) + kAtlasFolder + "/" + entry.page, entry.page, contentScale);
+    if (!page) return nullptr;
+    dropOldShownPictures();
+    textures_[entry.page] = page;
+    lastAsked_[entry.page] = ++askCount_;
+    return page;
 }
 
 void TextureCache::insert(const std::string& name, Ref<Texture2D> texture) {
@@ -317,7 +397,7 @@ void TextureCache::finishPicture(Texture2D& texture, const std::string& fullPath
     if (!trim || (trim->x == 0 && trim->y == 0 && trim->width == trim->wholeWidth &&
                   trim->height == trim->wholeHeight))
         return;
-    const int width = texture.getPixelsWide(), height = texture.getPixelsHigh();
+    const int width = texture.pictureWide(), height = texture.pictureHigh();
     const float contentScale = texture.getContentScale();
     if (trim->width == width && trim->height == height)
         texture.setTrim(Size(trim->wholeWidth / contentScale, trim->wholeHeight / contentScale),
@@ -343,17 +423,32 @@ Texture2D* TextureCache::addImage(const std::string& name) {
         logWarning("TextureCache: empty picture name");
         return nullptr;
     }
-    // A picture preloaded but not uploaded yet is finished now instead of read twice.
-    if (TextureLoader* loader = TextureLoader::peekInstance())
-        if (Ref<Texture2D> texture = loader->takeNow(name)) return texture.get();
     const PictureFile file = findPicture(name);
     const std::string& fullPath = file.fullPath;
     const float scale = file.contentScale;
+    const AtlasEntry* entry = fullPath.empty() ? nullptr : atlasFor(fullPath);
+    // A picture preloaded but not uploaded yet is finished now instead of read twice (a page
+    // is, below).
+    if (TextureLoader* loader = TextureLoader::peekInstance(); loader && !entry)
+        if (Ref<Texture2D> texture = loader->takeNow(name)) return texture.get();
     if (fullPath.empty()) {
         logOnce("TextureCache:missing:" + name, LogLevel::Warning, "TextureCache: missing picture %s",
                 name.c_str());
         return nullptr;
     }
+    // A picture packed in an atlas is a frame of its page (its own file when the page is lost).
+    if (entry)
+        if (Ref<Texture2D> page = pageFor(*entry, fullPath, scale, name)) {
+            Ref<Texture2D> frame = makeRef<Texture2D>();
+            if (frame->initAsFrame(page, entry->x, entry->y, entry->width, entry->height, entry->opaque,
+                                   entry->visible)) {
+                finishPicture(*frame, fullPath, name);
+                textures_[name] = frame;
+                lastAsked_[name] = ++askCount_;
+                return frame.get();
+            }
+            logWarning("TextureCache: %s lies outside its atlas page %s", name.c_str(), entry->page.c_str());
+        }
     Ref<Texture2D> texture = load(fullPath, name, scale);
     if (!texture) return nullptr;
     dropOldShownPictures();
@@ -380,8 +475,28 @@ Texture2D* TextureCache::getTextureForKey(const std::string& name) const {
 }
 
 void TextureCache::dropOldShownPictures() {
-    auto letGo = [](const Ref<Texture2D>& texture) {
-        return texture->referenceCount() <= 1 && texture->wasShown();
+    // A frame owns no pixels: its page is let go when only the cache and cached frames that no
+    // node holds keep it, and it goes with those frames.
+    struct PageUse {
+        int framesLetGo = 0;
+        uint64_t lastAsked = 0;
+    };
+    std::unordered_map<const Texture2D*, PageUse> pages;
+    for (const auto& [name, texture] : textures_)
+        if (const Texture2D* page = texture->page()) {
+            PageUse& use = pages[page];
+            if (texture->referenceCount() <= 1) ++use.framesLetGo;
+            use.lastAsked = std::max(use.lastAsked, lastAsked_[name]);
+        }
+    auto letGo = [&](const Ref<Texture2D>& texture) {
+        if (texture->page()) return false;
+        auto use = pages.find(texture.get());
+        const int frames = use == pages.end() ? 0 : use->second.framesLetGo;
+        return texture->referenceCount() <= 1 + frames && texture->wasShown();
+    };
+    auto askedAt = [&](const std::string& name, const Ref<Texture2D>& texture) {
+        auto use = pages.find(texture.get());
+        return std::max(lastAsked_[name], use == pages.end() ? 0 : use->second.lastAsked);
     };
     size_t held = 0;
     for (const auto& [name, texture] : textures_)
@@ -391,24 +506,38 @@ void TextureCache::dropOldShownPictures() {
         uint64_t oldestAsk = UINT64_MAX;
         for (auto it = textures_.begin(); it != textures_.end(); ++it) {
             if (!letGo(it->second)) continue;
-            const uint64_t asked = lastAsked_[it->first];
+            const uint64_t asked = askedAt(it->first, it->second);
             if (asked < oldestAsk) oldestAsk = asked, oldest = it;
         }
         if (oldest == textures_.end()) break;
-        held -= size_t(oldest->second->getPixelsWide()) * size_t(oldest->second->getPixelsHigh()) * 4;
+        const Texture2D* dropped = oldest->second.get();
+        held -= size_t(dropped->getPixelsWide()) * size_t(dropped->getPixelsHigh()) * 4;
+        pages.erase(dropped);
+        for (auto it = textures_.begin(); it != textures_.end();) {
+            if (it->second->page() == dropped) {
+                lastAsked_.erase(it->first);
+                it = textures_.erase(it);
+            } else
+                ++it;
+        }
+        oldest = textures_.end();
+        for (auto it = textures_.begin(); it != textures_.end(); ++it)
+            if (it->second.get() == dropped) oldest = it;
         lastAsked_.erase(oldest->first);
         textures_.erase(oldest);
     }
 }
 
 void TextureCache::removeUnusedTextures() {
-    for (auto it = textures_.begin(); it != textures_.end();) {
-        if (it->second->referenceCount() <= 1 && !it->second->isAwaited()) {
-            lastAsked_.erase(it->first);
-            it = textures_.erase(it);
-        } else
-            ++it;
-    }
+    // Twice: a page is unused once the frames dropped in the first round let it go.
+    for (int round = 0; round < 2; ++round)
+        for (auto it = textures_.begin(); it != textures_.end();) {
+            if (it->second->referenceCount() <= 1 && !it->second->isAwaited()) {
+                lastAsked_.erase(it->first);
+                it = textures_.erase(it);
+            } else
+                ++it;
+        }
 }
 
 void TextureCache::removeAllTextures() {

@@ -12,6 +12,11 @@
 // only the part with visible pixels, and the folder's trim.txt gives the whole picture's size
 // and where the kept part lies in it. Such a texture reports the whole picture as its content
 // size, so sprites, bars and touch tests see the picture as it was drawn.
+//
+// Most pictures are also packed into atlas pages at build time (tools/atlaspack.cpp; each set's
+// atlas.txt says where each picture lies in which page of its atlas/ folder). A page is one texture; the cache hands
+// out a frame for each picture on it: a texture that shares the page's GL texture and maps the
+// picture's points to its part of the page, so everything above holds for it unchanged.
 
 #include "engine/image.h"
 #include "engine/math.h"
@@ -28,6 +33,8 @@ constexpr float kAssetContentScale = 2.f;
 constexpr const char* kOneXPictureFolder = "images-1x";
 // The screen size the scale-1 pictures are made for, in pixels; screens larger than
 // kHighScaleFactor times it on either side take the scale-2 pictures.
+// Folder of a picture set's atlas pages, inside the set's folder (beside its atlas.txt).
+constexpr const char* kAtlasFolder = "atlas";
 constexpr float kOneXScreenWidth = 1136.f, kOneXScreenHeight = 640.f, kHighScaleFactor = 1.5f;
 
 class Texture2D : public Object {
@@ -46,8 +53,20 @@ class Texture2D : public Object {
     bool initWithPremultipliedData(int width, int height, const uint8_t* rgba, float contentScale);
     // An uninitialised texture whose rows run bottom to top (the target of a render texture).
     bool initAsRenderTarget(int width, int height);
+    // A picture lying in the page's pixels x, y, width, height (origin top-left): the frame
+    // draws with the page's texture. opaque: every pixel of the picture is.
+    // visible: the box of its pixels that are not clear, in the picture's pixels (empty: the
+    // whole picture).
+    bool initAsFrame(Ref<Texture2D> page, int x, int y, int width, int height, bool opaque, Rect visible = {});
+
+    // The atlas page a frame lies in, or null for a texture of its own.
+    Texture2D* page() const { return page_.get(); }
+    // The picture's own pixel size: the texture's, or the frame's part of its page.
+    int pictureWide() const { return page_ ? frameWidth_ : width_; }
+    int pictureHigh() const { return page_ ? frameHeight_ : height_; }
 
     unsigned getName() const { return name_; }
+    // The GL texture's size (a frame's page's): texture coordinates are fractions of it.
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }
     float getContentScale() const { return contentScale_; }
@@ -61,10 +80,16 @@ class Texture2D : public Object {
     // Counts the texture among the pictures of Totals (the cache calls it for what it loads).
     void countAsPicture();
     // Set once a node has shown the texture (the cache may then let it go when no node does).
-    void markShown() { shown_ = true, awaited_ = false; }
+    void markShown() {
+        shown_ = true, awaited_ = false;
+        if (page_) page_->markShown();
+    }
     bool wasShown() const { return shown_; }
     // Loaded ahead (or named again) for a scene to come: the cache keeps it until a node shows it.
-    void markAwaited() { shown_ = false, awaited_ = true; }
+    void markAwaited() {
+        shown_ = false, awaited_ = true;
+        if (page_) page_->markAwaited();
+    }
     bool isAwaited() const { return awaited_; }
     // The part of the whole picture the texture holds, in points (origin top-left).
     Rect keptRect() const;
@@ -79,8 +104,8 @@ class Texture2D : public Object {
     // render targets, whose contents change).
     bool isOpaque() const { return opaque_; }
     // The smallest rectangle of pixels (x right, y along the data's rows) outside which every
-    // pixel is fully transparent: the whole texture for render targets. The renderer draws
-    // only this part.
+    // pixel is fully transparent: the whole texture for render targets, a frame's part of its
+    // page for a frame. The renderer draws only this part.
     Rect getVisibleRect() const { return visible_; }
 
     // Largest texture side the GPU accepts (queried once; 0 before any GL context).
@@ -104,6 +129,8 @@ class Texture2D : public Object {
 
     unsigned name_ = 0;
     int width_ = 0, height_ = 0;
+    Ref<Texture2D> page_;
+    int frameX_ = 0, frameY_ = 0, frameWidth_ = 0, frameHeight_ = 0;
     float contentScale_ = 1;
     bool trimmed_ = false;
     bool countedAsHighScalePicture_ = false;
@@ -154,11 +181,16 @@ class TextureCache {
     // The content scale of a picture file: 1 in the writable directory, else the assets' 2.
     static float contentScaleForPath(const std::string& fullPath);
     // The file addImage(name) would load, with its content scale (empty path when missing).
+    // For a picture packed in an atlas it is the picture's own file, which the asset folder
+    // keeps beside the pages (to read its pixels); addImage shows it from its page.
     struct PictureFile {
         std::string fullPath;
         float contentScale = 0;
     };
     PictureFile findPicture(const std::string& name);
+    // What loading the picture called name reads: its atlas page, with key set to the page's
+    // name in the cache (the page's file name, without its folder), or else the picture's own file (key = name).
+    PictureFile findLoadUnit(const std::string& name, std::string& key);
     // What every picture texture made from a file gets: counted, and its trimmed margins
     // restored from the picture set's trim index (main thread).
     void finishPicture(Texture2D& texture, const std::string& fullPath, const std::string& nameForLog);
@@ -174,6 +206,14 @@ class TextureCache {
         float scale; // the picture's own content scale, or 0 for the set's
     };
     using TrimIndex = std::unordered_map<std::string, TrimEntry>;
+    // One line of an atlas.txt: where a picture lies in which page, in the set's pixels.
+    struct AtlasEntry {
+        std::string page;
+        int x, y, width, height;
+        bool opaque;
+        Rect visible; // in the picture's pixels; empty when the line does not say
+    };
+    using AtlasIndex = std::unordered_map<std::string, AtlasEntry>;
 
     TextureCache();
     Ref<Texture2D> load(const std::string& fullPath, const std::string& nameForLog, float contentScale);
@@ -183,9 +223,16 @@ class TextureCache {
     const TrimEntry* trimFor(const std::string& fullPath);
     // Drops the oldest shown-and-let-go pictures beyond kShownPictureBudget.
     void dropOldShownPictures();
+    // The atlas line of a picture file (by its folder and file name), or null.
+    const AtlasEntry* atlasFor(const std::string& fullPath);
+    // The page of an atlas line, from the cache, the loader or its file; null when it cannot
+    // be read.
+    Ref<Texture2D> pageFor(const AtlasEntry& entry, const std::string& pictureFullPath, float contentScale,
+                           const std::string& pictureName);
 
     std::unordered_map<std::string, Ref<Texture2D>> textures_;
     std::unordered_map<std::string, TrimIndex> trimIndexes_;
+    std::unordered_map<std::string, AtlasIndex> atlasIndexes_;
     // When each cached picture was last asked for (a counter of addImage calls).
     std::unordered_map<std::string, uint64_t> lastAsked_;
     uint64_t askCount_ = 0;

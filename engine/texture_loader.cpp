@@ -187,16 +187,24 @@ void TextureLoader::preload(const std::vector<std::string>& names) {
             std::lock_guard lock(mutex_);
             if (pictures_.count(name)) continue;
         }
-        // Found without the lock: finding reads the picture set's trim index, and reading a
-        // file waits for this loader's writes to it.
-        TextureCache::PictureFile file = cache->findPicture(name);
+        // Found without the lock: finding reads the picture set's trim and atlas indexes, and
+        // reading a file waits for this loader's writes to it. A picture packed in an atlas is
+        // loaded with its page, under the page's name.
+        std::string key;
+        TextureCache::PictureFile file = cache->findLoadUnit(name, key);
         if (file.fullPath.empty()) continue;
+        if (key != name) {
+            if (Texture2D* page = cache->getTextureForKey(key)) {
+                page->markAwaited();
+                continue;
+            }
+        }
         auto picture = std::make_shared<Picture>();
-        picture->name = name;
+        picture->name = key;
         picture->fullPath = std::move(file.fullPath);
         picture->contentScale = file.contentScale;
         std::lock_guard lock(mutex_);
-        if (!pictures_.try_emplace(name, picture).second) continue;
+        if (!pictures_.try_emplace(key, picture).second) continue;
         queue_.push_back(picture);
         ++counts_.queued;
         queued = true;
@@ -244,12 +252,13 @@ void TextureLoader::uploadSome() {
     }
 }
 
-Ref<Texture2D> TextureLoader::takeNow(const std::string& name) {
+Ref<Texture2D> TextureLoader::takeNow(const std::string& name, const std::string& pictureName) {
     std::unique_lock lock(mutex_);
     auto found = pictures_.find(name);
     if (found == pictures_.end()) {
         ++counts_.missed;
-        if (std::find(missed_.begin(), missed_.end(), name) == missed_.end()) missed_.push_back(name);
+        const std::string& missed = pictureName.empty() ? name : pictureName;
+        if (std::find(missed_.begin(), missed_.end(), missed) == missed_.end()) missed_.push_back(missed);
         return nullptr;
     }
     std::shared_ptr<Picture> picture = found->second;

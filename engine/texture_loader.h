@@ -40,7 +40,8 @@ class TextureLoader {
     // Finishes the file writes still pending, drops the queued decodes and joins the workers.
     static void destroyInstance();
 
-    // Queues asset pictures by name (main thread). Names already queued are skipped, and cached ones are kept
+    // Queues asset pictures by name (main thread); a picture packed in an atlas queues its
+    // page (once for all the page's pictures), which the cache then holds under the page's name. Names already queued are skipped, and cached ones are kept
     // until shown again; a name no search path finds is left to addImage (which logs it when it is used).
     void preload(const std::vector<std::string>& names);
     void preload(std::initializer_list<const char*> names);
@@ -49,8 +50,10 @@ class TextureLoader {
     void uploadSome();
     // The texture of a preloaded picture now: uploads it, waiting for its decode if a worker
     // has it, decoding it here if none has started. Null when it was never queued or could not
-    // be decoded (addImage then loads it as before and logs why).
-    Ref<Texture2D> takeNow(const std::string& name);
+    // be decoded (addImage then loads it as before and logs why). name may be an atlas page's
+    // (the unit the loader decodes); pictureName is then the picture asked for, which the
+    // missed names list when the page was never queued.
+    Ref<Texture2D> takeNow(const std::string& name, const std::string& pictureName = {});
     // Waits for every queued decode and uploads them all.
     void finishAll();
 

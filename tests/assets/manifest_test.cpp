@@ -411,3 +411,58 @@ TEST(assetsPictures, BothSetsHoldEveryPictureAtTheirScalesWithTrimLinesThatFitTh
 }
 
 } // namespace
+
+namespace {
+
+// Every picture of an atlas lies whole in its page (at most 1024 pixels a side), with exactly its
+// own file's pixels; most pictures are packed, and none that must stay whole.
+TEST(assetsAtlases, PagesHoldEveryPackedPictureAsItsOwnFile) {
+    std::set<std::string> particleTextures;
+    for (const auto& plist : builtFiles(assetDir, ".plist"))
+        for (const auto& entry : readPlist(readText(plist)))
+            if (entry.key == "textureFileName") particleTextures.insert(entry.value);
+    std::map<std::string, std::set<std::string>> packed;
+    for (const char* set : {"images", "images-1x"}) {
+        SCOPED_TRACE(set);
+        const fs::path folder = assetDir / set;
+        std::map<std::string, Rgba> pages;
+        std::istringstream lines(readText(folder / "atlas.txt"));
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream fields(line);
+            std::string name, page;
+            uint32_t x = 0, y = 0, w = 0, h = 0;
+            int opaque = -1;
+            ASSERT_TRUE(fields >> name >> page >> x >> y >> w >> h >> opaque) << line;
+            SCOPED_TRACE(name);
+            packed[set].insert(name);
+            EXPECT_FALSE(particleTextures.count(name)) << "a particle texture stays whole";
+            if (!pages.count(page)) {
+                const auto decoded = decodePng(folder / "atlas" / page);
+                ASSERT_TRUE(decoded) << page;
+                EXPECT_LE(decoded->size.width, 1024u);
+                EXPECT_LE(decoded->size.height, 1024u);
+                pages[page] = *decoded;
+            }
+            const Rgba& p = pages[page];
+            const auto own = decodePng(folder / name);
+            ASSERT_TRUE(own);
+            ASSERT_EQ(own->size.width, w);
+            ASSERT_EQ(own->size.height, h);
+            ASSERT_LE(x + w, p.size.width);
+            ASSERT_LE(y + h, p.size.height);
+            bool allOpaque = true;
+            for (uint32_t row = 0; row < h; ++row) {
+                const auto* from = &own->pixels[size_t(row) * w * 4];
+                const auto* at = &p.pixels[(size_t(y + row) * p.size.width + x) * 4];
+                ASSERT_TRUE(std::equal(from, from + size_t(w) * 4, at)) << "row " << row;
+                for (uint32_t i = 0; i < w; ++i)
+                    allOpaque = allOpaque && from[i * 4 + 3] == 255;
+            }
+            EXPECT_EQ(opaque == 1, allOpaque);
+        }
+    }
+    EXPECT_GT(packed["images"].size(), 100u);
+    EXPECT_GT(packed["images-1x"].size(), 100u);
+}
+
+} // namespace

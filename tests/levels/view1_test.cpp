@@ -193,7 +193,7 @@ TEST_F(View1Test, RedCutLineIsRevealedUpToTheDotTheScissorsReached) {
     ASSERT_FALSE(image.empty());
     const Texture2D* texture = cache->getTextureForKey("View1_SissorIndicateRed.png");
     ASSERT_NE(texture, nullptr);
-    ASSERT_EQ(texture->getPixelsWide(), image.width);
+    ASSERT_EQ(texture->pictureWide(), image.width);
     const Rect kept = texture->keptRect();
     const int w = image.width, h = image.height;
     const Rect box = level->cutProgress->getBoundingBox();
