@@ -91,9 +91,17 @@ bool SwipeArm::fire(Vec2 now, Swipe direction, float threshold) {
 }
 
 namespace {
-Sequence* turnThen(const Turn& turn, std::initializer_list<FiniteTimeAction*> then) {
-    std::vector<FiniteTimeAction*> steps{DelayTime::create(turn.delay),
-                                         RotateTo::createWithTurns(turn.seconds, turn.angleX, turn.angleY)};
+// The turn itself; a sheet that shows its back is shaded half-way, in the same action, so the
+// turn keeps its length and stays one action on the node.
+FiniteTimeAction* turnAction(Node* node, const Turn& turn) {
+    FiniteTimeAction* rotate = RotateTo::createWithTurns(turn.seconds, turn.angleX, turn.angleY);
+    if (!turn.showsBack) return rotate;
+    return Spawn::create(rotate, Sequence::create(DelayTime::create(turn.seconds / 2),
+                                                  CallFunc::create([node] { node->setColor(kBackShade); })));
+}
+
+Sequence* turnThen(Node* node, const Turn& turn, std::initializer_list<FiniteTimeAction*> then) {
+    std::vector<FiniteTimeAction*> steps{DelayTime::create(turn.delay), turnAction(node, turn)};
     steps.insert(steps.end(), then.begin(), then.end());
     return Sequence::create(steps);
 }
@@ -102,12 +110,10 @@ Sequence* turnThen(const Turn& turn, std::initializer_list<FiniteTimeAction*> th
 void runTurn(Node* node, const Turn& turn, std::function<void()> done) {
     if (!node) return;
     if (done)
-        node->runAction(Sequence::create(DelayTime::create(turn.delay),
-                                         RotateTo::createWithTurns(turn.seconds, turn.angleX, turn.angleY),
+        node->runAction(Sequence::create(DelayTime::create(turn.delay), turnAction(node, turn),
                                          CallFunc::create(std::move(done))));
     else
-        node->runAction(Sequence::create(DelayTime::create(turn.delay),
-                                         RotateTo::createWithTurns(turn.seconds, turn.angleX, turn.angleY)));
+        node->runAction(Sequence::create(DelayTime::create(turn.delay), turnAction(node, turn)));
 }
 
 namespace {
@@ -129,7 +135,7 @@ void foldOverThen(Node* node, HintHelper* hint, int stateOpacity, const Turn& tu
                   std::initializer_list<FiniteTimeAction*> then) {
     if (!node) return;
     startFold(node, hint, stateOpacity);
-    node->runAction(turnThen(turn, then));
+    node->runAction(turnThen(node, turn, then));
 }
 
 // ---- dots passed in order ----

@@ -83,13 +83,20 @@ struct SwipeArm {
 };
 
 // A turn of a sheet about its anchor, as paper turns over: after `delay` seconds the node
-// turns to (angleX, angleY) in `seconds`, then `done` runs (if any).
+// turns to (angleX, angleY) in `seconds`, then `done` runs (if any). With `showsBack`, the
+// sheet is shaded as the paper's back once it has turned past edge-on (half-way), so that a
+// half turned over looks like the folded picture that takes its place.
 struct Turn {
     float delay = 1.0f;
     float seconds = 1.0f;
     float angleX = 0;
     float angleY = 0;
+    bool showsBack = false;
 };
+
+// The shade of a sheet's back seen after a turn: the front's picture a little darker, as the
+// folded pictures draw the back.
+inline constexpr engine::Color3B kBackShade{222, 226, 230};
 
 // The fold that every swipe fires: the flip sound, the hint hidden, the node's state opacity
 // set (0 keeps it) and the turn run on it.
