@@ -79,8 +79,9 @@ constexpr Vec2 kBrushAnchor{0, 1};
 
 // ---- folds ----
 constexpr float kFoldSwipe = 5; // points past which a press on a half or the flap folds it
-constexpr paper::Turn kRightHalfTurn{1.0f, 1.5f, 0, -180};
-constexpr paper::Turn kFlapTurn{0.5f, 1.0f, 180, 0};
+// Both turns end on a picture that draws the turned paper's back, so they show it half-way.
+constexpr paper::Turn kRightHalfTurn{1.0f, 1.5f, 0, -180, true};
+constexpr paper::Turn kFlapTurn{0.5f, 1.0f, 180, 0, true};
 
 // ---- cuts ----
 constexpr Vec2 kCutEnds[3] = {{}, {415, 434}, {868, 435}};

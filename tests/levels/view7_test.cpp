@@ -2,6 +2,7 @@
 // checkpoint, the painted band, the glue sound's throttle, releases, the two swipes, the order
 // of the cuts, the snapshot on other screen shapes and the finish's timing.
 
+#include "levels/paper_gestures.h"
 #include "levels/view7.h"
 #include "screens/level_complete_popup.h"
 #include "services/settings.h"
@@ -323,7 +324,13 @@ TEST_F(View7Test, FoldSwipeNeedsMoreThanFivePointsAndStaysArmed) {
     EXPECT_FALSE(level->topGlue->isVisible());
     EXPECT_FALSE(level->bottomGlue->isVisible());
     release(level, {998, 600});
-    runFor(2.4f);
+    // Past edge-on (1.0 s wait, half of the 1.5 s turn) the half shows the paper's back, as
+    // the folded picture that replaces it draws it.
+    runFor(1.7f);
+    EXPECT_EQ(level->paperRight->getColor(), Color3B::white());
+    runFor(0.1f);
+    EXPECT_EQ(level->paperRight->getColor(), paper::backOf(Color3B::white()));
+    runFor(0.6f);
     EXPECT_TRUE(level->paperRight->isVisible()) << "the half turns for 2.5 s";
     runFor(0.2f);
     EXPECT_FALSE(level->paperRight->isVisible());
