@@ -94,7 +94,7 @@ TextureLoader::~TextureLoader() {
 void TextureLoader::work() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return !writes_.empty() || !queue_.empty() || stopping_; });
+        wake_.wait(lock, [this] { return !writes_.empty() || (!queue_.empty() && mayDecode()) || stopping_; });
         if (!writes_.empty()) {
             std::shared_ptr<Write> write = writes_.front();
             writes_.pop_front();
@@ -125,18 +125,19 @@ void TextureLoader::work() {
             done_.notify_all();
             continue;
         }
-        if (!queue_.empty()) {
+        if (!queue_.empty() && mayDecode()) {
             std::shared_ptr<Picture> picture = queue_.front();
             queue_.pop_front();
             picture->state = Picture::State::Decoding;
             lock.unlock();
             decode(*picture);
             lock.lock();
+            aheadDecoded_ += picture->premultiplied.size();
             ready_.push_back(picture);
             done_.notify_all();
             continue;
         }
-        return; // stopping, nothing left to write
+        if (stopping_) return; // nothing left to write
     }
 }
 
@@ -180,12 +181,21 @@ void TextureLoader::preload(const std::vector<std::string>& names) {
         if (name.empty()) continue;
         // Still cached from an earlier scene: kept now until a scene shows it again.
         if (Texture2D* cached = cache->getTextureForKey(name)) {
+            if (cached->referenceCount() > 1) continue; // a node holds it: it stays anyway
             cached->markAwaited();
+            auto known = std::find_if(ahead_.begin(), ahead_.end(), [&](const Ahead& a) { return a.name == name; });
+            if (known == ahead_.end())
+                ahead_.push_back({name, scenes_});
+            else
+                known->namedAt = scenes_;
             continue;
         }
         {
             std::lock_guard lock(mutex_);
-            if (pictures_.count(name)) continue;
+            if (auto pending = pictures_.find(name); pending != pictures_.end()) {
+                pending->second->namedAt = scenes_;
+                continue;
+            }
         }
         // Found without the lock: finding reads the picture set's trim index, and reading a
         // file waits for this loader's writes to it.
@@ -195,6 +205,7 @@ void TextureLoader::preload(const std::vector<std::string>& names) {
         picture->name = name;
         picture->fullPath = std::move(file.fullPath);
         picture->contentScale = file.contentScale;
+        picture->namedAt = scenes_;
         std::lock_guard lock(mutex_);
         if (!pictures_.try_emplace(name, picture).second) continue;
         queue_.push_back(picture);
@@ -205,7 +216,7 @@ void TextureLoader::preload(const std::vector<std::string>& names) {
 }
 
 // Main thread, without the lock: a Done or Failed picture is no worker's any more.
-Ref<Texture2D> TextureLoader::upload(Picture& picture) {
+Ref<Texture2D> TextureLoader::upload(Picture& picture, bool ahead) {
     Ref<Texture2D> texture;
     if (picture.state == Picture::State::Done) {
         texture = makeRef<Texture2D>();
@@ -219,11 +230,70 @@ Ref<Texture2D> TextureLoader::upload(Picture& picture) {
         cache->finishPicture(*texture, picture.fullPath, picture.name);
         texture->markAwaited();
         cache->insert(picture.name, texture);
+        if (ahead) ahead_.push_back({picture.name, picture.namedAt});
     }
     return texture;
 }
 
+void TextureLoader::countAhead() {
+    TextureCache* cache = TextureCache::getInstance();
+    size_t bytes = 0;
+    std::erase_if(ahead_, [&](const Ahead& a) {
+        Texture2D* texture = cache->getTextureForKey(a.name);
+        if (!texture || !texture->isAwaited()) return true; // taken, or gone
+        if (texture->referenceCount() <= 1)
+            bytes += size_t(texture->getPixelsWide()) * size_t(texture->getPixelsHigh()) * 4;
+        return false;
+    });
+    bool freed = false;
+    {
+        std::lock_guard lock(mutex_);
+        freed = bytes < aheadUploaded_;
+        aheadUploaded_ = bytes;
+    }
+    if (freed) wake_.notify_all();
+}
+
+void TextureLoader::setAheadLimitBytes(size_t bytes) {
+    {
+        std::lock_guard lock(mutex_);
+        aheadLimit_ = bytes;
+    }
+    wake_.notify_all();
+}
+
+size_t TextureLoader::aheadBytes() const {
+    std::lock_guard lock(mutex_);
+    return aheadUploaded_ + aheadDecoded_;
+}
+
+void TextureLoader::sceneChanged() {
+    ++scenes_;
+    auto stale = [this](unsigned namedAt) { return scenes_ - namedAt >= kAheadScenes; };
+    {
+        std::lock_guard lock(mutex_);
+        auto drop = [&](const std::shared_ptr<Picture>& picture) {
+            if (!stale(picture->namedAt)) return false;
+            pictures_.erase(picture->name);
+            return true;
+        };
+        std::erase_if(queue_, drop);
+        for (const std::shared_ptr<Picture>& picture : ready_)
+            if (stale(picture->namedAt)) aheadDecoded_ -= picture->premultiplied.size();
+        std::erase_if(ready_, drop);
+    }
+    TextureCache* cache = TextureCache::getInstance();
+    std::erase_if(ahead_, [&](const Ahead& a) {
+        if (!stale(a.namedAt)) return false;
+        Texture2D* texture = cache->getTextureForKey(a.name);
+        if (texture && texture->isAwaited() && texture->referenceCount() <= 1) cache->removeTextureForKey(a.name);
+        return true;
+    });
+    countAhead();
+}
+
 void TextureLoader::uploadSome() {
+    countAhead();
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
         std::shared_ptr<Picture> picture;
@@ -234,12 +304,15 @@ void TextureLoader::uploadSome() {
             ready_.erase(ready_.begin());
             pictures_.erase(picture->name);
             ++counts_.uploaded;
+            // Counted as held ahead from now on (countAhead corrects it next frame).
+            aheadDecoded_ -= picture->premultiplied.size();
+            aheadUploaded_ += picture->premultiplied.size();
         }
         // A picture that failed is forgotten: addImage loads it again when it is used and
         // logs why it cannot.
         if (picture->state == Picture::State::Done &&
             !TextureCache::getInstance()->getTextureForKey(picture->name))
-            upload(*picture);
+            upload(*picture, true);
         if (millisecondsSince(start) >= uploadBudgetMs_) return;
     }
 }
@@ -264,11 +337,14 @@ Ref<Texture2D> TextureLoader::takeNow(const std::string& name) {
         lock.lock();
     } else {
         done_.wait(lock, [&] { return picture->state != Picture::State::Decoding; });
-        if (auto r = std::find(ready_.begin(), ready_.end(), picture); r != ready_.end()) ready_.erase(r);
+        if (auto r = std::find(ready_.begin(), ready_.end(), picture); r != ready_.end()) {
+            aheadDecoded_ -= picture->premultiplied.size();
+            ready_.erase(r);
+        }
     }
     pictures_.erase(name);
     lock.unlock();
-    return upload(*picture);
+    return upload(*picture, false);
 }
 
 void TextureLoader::finishAll() {
