@@ -132,7 +132,6 @@ void TextureLoader::work() {
             lock.unlock();
             decode(*picture);
             lock.lock();
-            aheadDecoded_ += picture->premultiplied.size();
             ready_.push_back(picture);
             done_.notify_all();
             continue;
@@ -141,18 +140,35 @@ void TextureLoader::work() {
     }
 }
 
-// Reads, decodes and premultiplies; sets the state to Done or Failed. Runs without the lock:
-// nobody else touches a picture while it is Decoding.
+// Reads, decodes and premultiplies; sets the state to Done or Failed. Runs without the lock
+// but for counting: nobody else touches a picture while it is Decoding. The picture's bytes
+// count as held ahead from the moment its size is known, so the other workers see them.
 void TextureLoader::decode(Picture& picture) {
     std::vector<uint8_t> bytes = readWhole(picture.fullPath);
-    Image image = bytes.empty() ? Image{} : decodeImage(bytes.data(), bytes.size());
-    if (image.empty()) {
+    ImageRowReader reader;
+    if (bytes.empty() || !reader.open(bytes.data(), bytes.size())) {
         picture.state = Picture::State::Failed;
         return;
     }
+    const int width = reader.width(), height = reader.height();
+    const size_t rowBytes = size_t(width) * 4, size = rowBytes * size_t(height);
+    {
+        std::lock_guard lock(mutex_);
+        aheadDecoded_ += size;
+    }
+    std::vector<uint8_t> data(size);
+    constexpr int kStrip = 64;
+    for (int row = 0; row < height; row += kStrip) {
+        if (!reader.readRows(data.data() + size_t(row) * rowBytes, std::min(kStrip, height - row))) {
+            std::lock_guard lock(mutex_);
+            aheadDecoded_ -= size;
+            picture.state = Picture::State::Failed;
+            return;
+        }
+    }
+    bytes = {};
     // As the cache premultiplies: (c * a + 127) / 255. Opaque and clear pixels, most of every
     // picture, skip the arithmetic.
-    std::vector<uint8_t>& data = image.rgba;
     for (size_t i = 0; i + 3 < data.size(); i += 4) {
         const unsigned a = data[i + 3];
         if (a == 255) continue;
@@ -163,8 +179,8 @@ void TextureLoader::decode(Picture& picture) {
         for (size_t c = i; c < i + 3; ++c)
             data[c] = uint8_t((data[c] * a + 127) / 255);
     }
-    picture.width = image.width;
-    picture.height = image.height;
+    picture.width = width;
+    picture.height = height;
     picture.premultiplied = std::move(data);
     picture.state = Picture::State::Done;
 }
@@ -335,6 +351,7 @@ Ref<Texture2D> TextureLoader::takeNow(const std::string& name) {
         lock.unlock();
         decode(*picture);
         lock.lock();
+        aheadDecoded_ -= picture->premultiplied.size(); // taken at once, not held ahead
     } else {
         done_.wait(lock, [&] { return picture->state != Picture::State::Decoding; });
         if (auto r = std::find(ready_.begin(), ready_.end(), picture); r != ready_.end()) {

@@ -127,7 +127,7 @@ class TextureLoader {
     void countAhead();
     void barrier(const std::string& path) const;
     bool isWorker() const;
-    static void decode(Picture& picture);
+    void decode(Picture& picture);
     // ahead: loaded for a scene to come (takeNow's pictures are taken at once).
     Ref<Texture2D> upload(Picture& picture, bool ahead);
 
