@@ -94,7 +94,8 @@ TextureLoader::~TextureLoader() {
 void TextureLoader::work() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return !writes_.empty() || (!queue_.empty() && mayDecode()) || stopping_; });
+        wake_.wait(lock,
+                   [this] { return !writes_.empty() || (!queue_.empty() && mayDecode()) || stopping_; });
         if (!writes_.empty()) {
             std::shared_ptr<Write> write = writes_.front();
             writes_.pop_front();
@@ -197,9 +198,9 @@ void TextureLoader::preload(const std::vector<std::string>& names) {
         if (name.empty()) continue;
         // Still cached from an earlier scene: kept now until a scene shows it again.
         if (Texture2D* cached = cache->getTextureForKey(name)) {
-            if (cached->referenceCount() > 1) continue; // a node holds it: it stays anyway
             cached->markAwaited();
-            auto known = std::find_if(ahead_.begin(), ahead_.end(), [&](const Ahead& a) { return a.name == name; });
+            auto known =
+                std::find_if(ahead_.begin(), ahead_.end(), [&](const Ahead& a) { return a.name == name; });
             if (known == ahead_.end())
                 ahead_.push_back({name, scenes_});
             else
@@ -302,7 +303,8 @@ void TextureLoader::sceneChanged() {
     std::erase_if(ahead_, [&](const Ahead& a) {
         if (!stale(a.namedAt)) return false;
         Texture2D* texture = cache->getTextureForKey(a.name);
-        if (texture && texture->isAwaited() && texture->referenceCount() <= 1) cache->removeTextureForKey(a.name);
+        if (texture && texture->isAwaited() && texture->referenceCount() <= 1)
+            cache->removeTextureForKey(a.name);
         return true;
     });
     countAhead();

@@ -75,14 +75,16 @@ class TextureLoader {
     // a scene takes some, or is decoded on the spot when asked for. The lists name pictures in
     // the order their scenes show them, so the next ones come first. Default kAheadLimit.
     void setAheadLimitBytes(size_t bytes);
-    static constexpr size_t kAheadLimit = 24u << 20;
+    static constexpr size_t kAheadLimit = 16u << 20;
     // Bytes held ahead now (as last counted by uploadSome).
     size_t aheadBytes() const;
     // A scene came (the director calls it; a transition does not count). Pictures named ahead
     // that no scene took within kAheadScenes scene changes are let go: queued ones are dropped,
-    // uploaded ones leave the cache (a scene that does come after all loads them again).
+    // uploaded ones leave the cache (a scene that does come after all loads them again). Three:
+    // a craft named at the level selection comes through the loading screen, and its later
+    // pictures are taken while it plays, up to the next change.
     void sceneChanged();
-    static constexpr unsigned kAheadScenes = 2;
+    static constexpr unsigned kAheadScenes = 3;
 
     struct Counts {
         unsigned queued = 0;      // pictures queued by preload
@@ -159,10 +161,10 @@ class TextureLoader {
         unsigned namedAt = 0;
     };
     std::vector<Ahead> ahead_;
-    unsigned scenes_ = 0;           // scenes come so far
+    unsigned scenes_ = 0; // scenes come so far
     size_t aheadLimit_ = kAheadLimit;
-    size_t aheadUploaded_ = 0;      // bytes of ahead_ still untaken (under the lock)
-    size_t aheadDecoded_ = 0;       // bytes decoded and not uploaded yet (under the lock)
+    size_t aheadUploaded_ = 0; // bytes of ahead_ still untaken (under the lock)
+    size_t aheadDecoded_ = 0;  // bytes decoded and not uploaded yet (under the lock)
     Counts counts_;
 };
 

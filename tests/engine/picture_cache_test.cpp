@@ -73,9 +73,11 @@ TEST_F(PictureLifetimeTest, PicturesOnlyTheOldSceneShowedLeaveWhenItGoes) {
     }
 }
 
-// Pictures loaded ahead wait for their scene through one scene change (a fade counts once):
-// when it has not come by the second, they leave the GPU, unless named again or taken by a node.
-TEST_F(PictureLifetimeTest, PicturesLoadedAheadForASceneThatDoesNotComeLeaveAfterTwoSceneChanges) {
+// Pictures loaded ahead wait for their scene (and its later steps) through a few scene
+// changes, a fade counting once; when it has not come by then, they leave the GPU, unless
+// named again.
+TEST_F(PictureLifetimeTest, PicturesLoadedAheadForASceneThatDoesNotComeLeaveAfterAFewSceneChanges) {
+    using engine::TextureLoader;
     writeSolidPicture("ahead.png", 8, 8, kRed);
     writeSolidPicture("named-again.png", 8, 8, kGreen);
     writeSolidPicture("queued.png", 8, 8, kBlue);
@@ -83,27 +85,30 @@ TEST_F(PictureLifetimeTest, PicturesLoadedAheadForASceneThatDoesNotComeLeaveAfte
     director->setOpenGLView(sharedView());
     TextureCache* cache = TextureCache::getInstance();
     cache->removeAllTextures();
-    engine::TextureLoader* loader = engine::TextureLoader::getInstance();
+    TextureLoader* loader = TextureLoader::getInstance();
     director->runWithScene(sceneShowing({"old.png"}));
     loader->preload({"ahead.png", "named-again.png"});
     for (int i = 0; i < 2000 && loader->pendingCount() > 0; ++i)
         director->mainLoop(1 / 60.f);
     ASSERT_NE(cache->getTextureForKey("ahead.png"), nullptr);
-    // One more that no worker gets to before the scene changes.
+    // One more that no worker gets to before the scenes change.
     loader->setAheadLimitBytes(0);
     loader->preload({"queued.png"});
 
     auto change = [&](bool fade) {
         Scene* next = sceneShowing({"shared.png"});
-        director->replaceScene(fade ? static_cast<Scene*>(engine::TransitionFade::create(0.25f, next)) : next);
+        director->replaceScene(fade ? static_cast<Scene*>(engine::TransitionFade::create(0.25f, next))
+                                    : next);
         for (int frame = 0; frame < 60 && director->getRunningScene() != next; ++frame)
             director->mainLoop(1 / 60.f);
         director->mainLoop(1 / 60.f);
         ASSERT_EQ(director->getRunningScene(), next);
     };
-    change(true);
-    EXPECT_NE(cache->getTextureForKey("ahead.png"), nullptr) << "its scene may still come";
-    EXPECT_EQ(loader->pendingCount(), 1u);
+    for (unsigned i = 1; i < TextureLoader::kAheadScenes; ++i) {
+        change(i == 1);
+        EXPECT_NE(cache->getTextureForKey("ahead.png"), nullptr) << "its scene may still come, change " << i;
+        EXPECT_EQ(loader->pendingCount(), 1u);
+    }
     loader->preload({"named-again.png"});
 
     change(false);
@@ -112,7 +117,8 @@ TEST_F(PictureLifetimeTest, PicturesLoadedAheadForASceneThatDoesNotComeLeaveAfte
     EXPECT_NE(cache->getTextureForKey("named-again.png"), nullptr);
     EXPECT_EQ(loader->aheadBytes(), 8u * 8 * 4);
 
-    change(false);
+    for (unsigned i = 1; i < TextureLoader::kAheadScenes; ++i)
+        change(false);
     EXPECT_EQ(cache->getTextureForKey("named-again.png"), nullptr);
     EXPECT_EQ(loader->aheadBytes(), 0u);
     // A scene that comes late after all loads them again.
