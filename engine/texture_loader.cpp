@@ -225,6 +225,7 @@ void TextureLoader::preload(const std::vector<std::string>& names) {
         picture->namedAt = scenes_;
         std::lock_guard lock(mutex_);
         if (!pictures_.try_emplace(name, picture).second) continue;
+        named_.insert(name);
         queue_.push_back(picture);
         ++counts_.queued;
         queued = true;
@@ -339,6 +340,9 @@ Ref<Texture2D> TextureLoader::takeNow(const std::string& name) {
     std::unique_lock lock(mutex_);
     auto found = pictures_.find(name);
     if (found == pictures_.end()) {
+        // Named before and since let go (by the cache's budget, or as its scene did not come):
+        // addImage loads it again, as it would any picture it dropped.
+        if (named_.count(name)) return nullptr;
         ++counts_.missed;
         if (std::find(missed_.begin(), missed_.end(), name) == missed_.end()) missed_.push_back(name);
         return nullptr;

@@ -27,6 +27,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace engine {
@@ -92,7 +93,7 @@ class TextureLoader {
         unsigned tookNow = 0;     // asked for by addImage before their upload
         unsigned decodedHere = 0; // of those, decoded on the main thread (no worker had started)
         unsigned written = 0;     // PNG files written
-        unsigned missed = 0;      // pictures addImage loaded that were never preloaded
+        unsigned missed = 0;      // pictures addImage loaded that were never named ahead
     };
     Counts counts() const;
     // The distinct names counted in missed, sorted.
@@ -153,6 +154,7 @@ class TextureLoader {
     std::vector<std::shared_ptr<Picture>> ready_;                     // decoded, in finishing order
     std::vector<std::thread> workers_;
     std::vector<std::string> missed_;
+    std::unordered_set<std::string> named_; // every name ever queued
     bool stopping_ = false;
     double uploadBudgetMs_ = 4;
     // Pictures uploaded ahead and the scene count when they were last named (main thread).
