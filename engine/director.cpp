@@ -115,6 +115,9 @@ void Director::setNextScene() {
     Scene* incoming = nextScene_;
     nextScene_ = nullptr;
     Scene* outgoing = runningScene_;
+    // Pictures named ahead for scenes that have not come within a few scene changes go.
+    if (!dynamic_cast<TransitionScene*>(incoming))
+        if (TextureLoader* loader = TextureLoader::peekInstance()) loader->sceneChanged();
 
     // A transition still running is cut short; its incoming scene becomes the outgoing one.
     if (auto* running = dynamic_cast<TransitionScene*>(outgoing); running && running != incoming) {

@@ -322,7 +322,11 @@ Ref<Texture2D> TextureCache::pageFor(const AtlasEntry& entry, const std::string&
 
 void TextureCache::insert(const std::string& name, Ref<Texture2D> texture) {
     if (!texture || name.empty()) return;
-    if (textures_.try_emplace(name, std::move(texture)).second) lastAsked_[name] = ++askCount_;
+    if (textures_.count(name)) return;
+    // As for a picture addImage loads: shown pictures let go beyond the budget make room.
+    dropOldShownPictures();
+    textures_.emplace(name, std::move(texture));
+    lastAsked_[name] = ++askCount_;
 }
 
 float TextureCache::pictureScaleForScreen(Size pixels) {

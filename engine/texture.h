@@ -91,6 +91,8 @@ class Texture2D : public Object {
         if (page_) page_->markAwaited();
     }
     bool isAwaited() const { return awaited_; }
+    // Its scene did not come: the cache's usual rules apply to it again.
+    void stopAwaiting() { awaited_ = false; }
     // The part of the whole picture the texture holds, in points (origin top-left).
     Rect keptRect() const;
     // Texture coordinates of a point of the whole picture (points, origin top-left), before

@@ -94,7 +94,8 @@ TextureLoader::~TextureLoader() {
 void TextureLoader::work() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return !writes_.empty() || !queue_.empty() || stopping_; });
+        wake_.wait(lock,
+                   [this] { return !writes_.empty() || (!queue_.empty() && mayDecode()) || stopping_; });
         if (!writes_.empty()) {
             std::shared_ptr<Write> write = writes_.front();
             writes_.pop_front();
@@ -125,7 +126,7 @@ void TextureLoader::work() {
             done_.notify_all();
             continue;
         }
-        if (!queue_.empty()) {
+        if (!queue_.empty() && mayDecode()) {
             std::shared_ptr<Picture> picture = queue_.front();
             queue_.pop_front();
             picture->state = Picture::State::Decoding;
@@ -136,22 +137,39 @@ void TextureLoader::work() {
             done_.notify_all();
             continue;
         }
-        return; // stopping, nothing left to write
+        if (stopping_) return; // nothing left to write
     }
 }
 
-// Reads, decodes and premultiplies; sets the state to Done or Failed. Runs without the lock:
-// nobody else touches a picture while it is Decoding.
+// Reads, decodes and premultiplies; sets the state to Done or Failed. Runs without the lock
+// but for counting: nobody else touches a picture while it is Decoding. The picture's bytes
+// count as held ahead from the moment its size is known, so the other workers see them.
 void TextureLoader::decode(Picture& picture) {
     std::vector<uint8_t> bytes = readWhole(picture.fullPath);
-    Image image = bytes.empty() ? Image{} : decodeImage(bytes.data(), bytes.size());
-    if (image.empty()) {
+    ImageRowReader reader;
+    if (bytes.empty() || !reader.open(bytes.data(), bytes.size())) {
         picture.state = Picture::State::Failed;
         return;
     }
+    const int width = reader.width(), height = reader.height();
+    const size_t rowBytes = size_t(width) * 4, size = rowBytes * size_t(height);
+    {
+        std::lock_guard lock(mutex_);
+        aheadDecoded_ += size;
+    }
+    std::vector<uint8_t> data(size);
+    constexpr int kStrip = 64;
+    for (int row = 0; row < height; row += kStrip) {
+        if (!reader.readRows(data.data() + size_t(row) * rowBytes, std::min(kStrip, height - row))) {
+            std::lock_guard lock(mutex_);
+            aheadDecoded_ -= size;
+            picture.state = Picture::State::Failed;
+            return;
+        }
+    }
+    bytes = {};
     // As the cache premultiplies: (c * a + 127) / 255. Opaque and clear pixels, most of every
     // picture, skip the arithmetic.
-    std::vector<uint8_t>& data = image.rgba;
     for (size_t i = 0; i + 3 < data.size(); i += 4) {
         const unsigned a = data[i + 3];
         if (a == 255) continue;
@@ -162,8 +180,8 @@ void TextureLoader::decode(Picture& picture) {
         for (size_t c = i; c < i + 3; ++c)
             data[c] = uint8_t((data[c] * a + 127) / 255);
     }
-    picture.width = image.width;
-    picture.height = image.height;
+    picture.width = width;
+    picture.height = height;
     picture.premultiplied = std::move(data);
     picture.state = Picture::State::Done;
 }
@@ -176,16 +194,20 @@ void TextureLoader::preload(std::initializer_list<const char*> names) {
 void TextureLoader::preload(const std::vector<std::string>& names) {
     TextureCache* cache = TextureCache::getInstance();
     bool queued = false;
+    // Still cached from an earlier scene: kept now until a scene shows it again.
+    auto keepCached = [this](Texture2D* cached, const std::string& key) {
+        cached->markAwaited();
+        auto known = std::find_if(ahead_.begin(), ahead_.end(), [&](const Ahead& a) { return a.name == key; });
+        if (known == ahead_.end())
+            ahead_.push_back({key, scenes_});
+        else
+            known->namedAt = scenes_;
+    };
     for (const std::string& name : names) {
         if (name.empty()) continue;
-        // Still cached from an earlier scene: kept now until a scene shows it again.
         if (Texture2D* cached = cache->getTextureForKey(name)) {
-            cached->markAwaited();
+            keepCached(cached, name);
             continue;
-        }
-        {
-            std::lock_guard lock(mutex_);
-            if (pictures_.count(name)) continue;
         }
         // Found without the lock: finding reads the picture set's trim and atlas indexes, and
         // reading a file waits for this loader's writes to it. A picture packed in an atlas is
@@ -195,7 +217,14 @@ void TextureLoader::preload(const std::vector<std::string>& names) {
         if (file.fullPath.empty()) continue;
         if (key != name) {
             if (Texture2D* page = cache->getTextureForKey(key)) {
-                page->markAwaited();
+                keepCached(page, key);
+                continue;
+            }
+        }
+        {
+            std::lock_guard lock(mutex_);
+            if (auto pending = pictures_.find(key); pending != pictures_.end()) {
+                pending->second->namedAt = scenes_;
                 continue;
             }
         }
@@ -203,8 +232,10 @@ void TextureLoader::preload(const std::vector<std::string>& names) {
         picture->name = key;
         picture->fullPath = std::move(file.fullPath);
         picture->contentScale = file.contentScale;
+        picture->namedAt = scenes_;
         std::lock_guard lock(mutex_);
         if (!pictures_.try_emplace(key, picture).second) continue;
+        named_.insert(key);
         queue_.push_back(picture);
         ++counts_.queued;
         queued = true;
@@ -213,7 +244,7 @@ void TextureLoader::preload(const std::vector<std::string>& names) {
 }
 
 // Main thread, without the lock: a Done or Failed picture is no worker's any more.
-Ref<Texture2D> TextureLoader::upload(Picture& picture) {
+Ref<Texture2D> TextureLoader::upload(Picture& picture, bool ahead) {
     Ref<Texture2D> texture;
     if (picture.state == Picture::State::Done) {
         texture = makeRef<Texture2D>();
@@ -227,11 +258,76 @@ Ref<Texture2D> TextureLoader::upload(Picture& picture) {
         cache->finishPicture(*texture, picture.fullPath, picture.name);
         texture->markAwaited();
         cache->insert(picture.name, texture);
+        if (ahead) ahead_.push_back({picture.name, picture.namedAt});
     }
     return texture;
 }
 
+void TextureLoader::countAhead() {
+    TextureCache* cache = TextureCache::getInstance();
+    size_t bytes = 0;
+    std::erase_if(ahead_, [&](const Ahead& a) {
+        Texture2D* texture = cache->getTextureForKey(a.name);
+        if (!texture || !texture->isAwaited()) return true; // taken, or gone
+        if (texture->referenceCount() <= 1)
+            bytes += size_t(texture->getPixelsWide()) * size_t(texture->getPixelsHigh()) * 4;
+        return false;
+    });
+    bool freed = false;
+    {
+        std::lock_guard lock(mutex_);
+        freed = bytes < aheadUploaded_;
+        aheadUploaded_ = bytes;
+    }
+    if (freed) wake_.notify_all();
+}
+
+void TextureLoader::setAheadLimitBytes(size_t bytes) {
+    {
+        std::lock_guard lock(mutex_);
+        aheadLimit_ = bytes;
+    }
+    wake_.notify_all();
+}
+
+size_t TextureLoader::aheadBytes() const {
+    std::lock_guard lock(mutex_);
+    return aheadUploaded_ + aheadDecoded_;
+}
+
+void TextureLoader::sceneChanged() {
+    ++scenes_;
+    auto stale = [this](unsigned namedAt) { return scenes_ - namedAt >= kAheadScenes; };
+    {
+        std::lock_guard lock(mutex_);
+        auto drop = [&](const std::shared_ptr<Picture>& picture) {
+            if (!stale(picture->namedAt)) return false;
+            pictures_.erase(picture->name);
+            return true;
+        };
+        std::erase_if(queue_, drop);
+        for (const std::shared_ptr<Picture>& picture : ready_)
+            if (stale(picture->namedAt)) aheadDecoded_ -= picture->premultiplied.size();
+        std::erase_if(ready_, drop);
+    }
+    TextureCache* cache = TextureCache::getInstance();
+    std::erase_if(ahead_, [&](const Ahead& a) {
+        if (!stale(a.namedAt)) return false;
+        Texture2D* texture = cache->getTextureForKey(a.name);
+        if (texture && texture->isAwaited()) {
+            // A page may still be held by frames of pictures now shown: it stays while they do.
+            if (texture->referenceCount() <= 1)
+                cache->removeTextureForKey(a.name);
+            else
+                texture->stopAwaiting();
+        }
+        return true;
+    });
+    countAhead();
+}
+
 void TextureLoader::uploadSome() {
+    countAhead();
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
         std::shared_ptr<Picture> picture;
@@ -242,12 +338,15 @@ void TextureLoader::uploadSome() {
             ready_.erase(ready_.begin());
             pictures_.erase(picture->name);
             ++counts_.uploaded;
+            // Counted as held ahead from now on (countAhead corrects it next frame).
+            aheadDecoded_ -= picture->premultiplied.size();
+            aheadUploaded_ += picture->premultiplied.size();
         }
         // A picture that failed is forgotten: addImage loads it again when it is used and
         // logs why it cannot.
         if (picture->state == Picture::State::Done &&
             !TextureCache::getInstance()->getTextureForKey(picture->name))
-            upload(*picture);
+            upload(*picture, true);
         if (millisecondsSince(start) >= uploadBudgetMs_) return;
     }
 }
@@ -256,6 +355,9 @@ Ref<Texture2D> TextureLoader::takeNow(const std::string& name, const std::string
     std::unique_lock lock(mutex_);
     auto found = pictures_.find(name);
     if (found == pictures_.end()) {
+        // Named before and since let go (by the cache's budget, or as its scene did not come):
+        // addImage loads it again, as it would any picture it dropped.
+        if (named_.count(name)) return nullptr;
         ++counts_.missed;
         const std::string& missed = pictureName.empty() ? name : pictureName;
         if (std::find(missed_.begin(), missed_.end(), missed) == missed_.end()) missed_.push_back(missed);
@@ -271,13 +373,17 @@ Ref<Texture2D> TextureLoader::takeNow(const std::string& name, const std::string
         lock.unlock();
         decode(*picture);
         lock.lock();
+        aheadDecoded_ -= picture->premultiplied.size(); // taken at once, not held ahead
     } else {
         done_.wait(lock, [&] { return picture->state != Picture::State::Decoding; });
-        if (auto r = std::find(ready_.begin(), ready_.end(), picture); r != ready_.end()) ready_.erase(r);
+        if (auto r = std::find(ready_.begin(), ready_.end(), picture); r != ready_.end()) {
+            aheadDecoded_ -= picture->premultiplied.size();
+            ready_.erase(r);
+        }
     }
     pictures_.erase(name);
     lock.unlock();
-    return upload(*picture);
+    return upload(*picture, false);
 }
 
 void TextureLoader::finishAll() {

@@ -27,6 +27,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace engine {
@@ -73,6 +74,21 @@ class TextureLoader {
 
     // Milliseconds of uploads per frame (default 4).
     void setUploadBudgetMs(double ms) { uploadBudgetMs_ = ms; }
+    // Bytes of pictures held ahead of their scenes (decoded, or uploaded and not taken by a
+    // node yet) beyond which the workers stop decoding; what is left waits in the queue until
+    // a scene takes some, or is decoded on the spot when asked for. The lists name pictures in
+    // the order their scenes show them, so the next ones come first. Default kAheadLimit.
+    void setAheadLimitBytes(size_t bytes);
+    static constexpr size_t kAheadLimit = 16u << 20;
+    // Bytes held ahead now (as last counted by uploadSome).
+    size_t aheadBytes() const;
+    // A scene came (the director calls it; a transition does not count). Pictures named ahead
+    // that no scene took within kAheadScenes scene changes are let go: queued ones are dropped,
+    // uploaded ones leave the cache (a scene that does come after all loads them again). Three:
+    // a craft named at the level selection comes through the loading screen, and its later
+    // pictures are taken while it plays, up to the next change.
+    void sceneChanged();
+    static constexpr unsigned kAheadScenes = 3;
 
     struct Counts {
         unsigned queued = 0;      // pictures queued by preload
@@ -80,7 +96,7 @@ class TextureLoader {
         unsigned tookNow = 0;     // asked for by addImage before their upload
         unsigned decodedHere = 0; // of those, decoded on the main thread (no worker had started)
         unsigned written = 0;     // PNG files written
-        unsigned missed = 0;      // pictures addImage loaded that were never preloaded
+        unsigned missed = 0;      // pictures addImage loaded that were never named ahead
     };
     Counts counts() const;
     // The distinct names counted in missed, sorted.
@@ -100,6 +116,7 @@ class TextureLoader {
         float contentScale = 1;
         int width = 0, height = 0;
         std::vector<uint8_t> premultiplied;
+        unsigned namedAt = 0; // the scene count when it was last named
         enum class State { Queued, Decoding, Done, Failed } state = State::Queued;
     };
     struct Write {
@@ -111,10 +128,14 @@ class TextureLoader {
     };
 
     void work();
+    bool mayDecode() const { return aheadUploaded_ + aheadDecoded_ < aheadLimit_; }
+    // Counts what uploaded pictures no node took yet hold (main thread).
+    void countAhead();
     void barrier(const std::string& path) const;
     bool isWorker() const;
-    static void decode(Picture& picture);
-    Ref<Texture2D> upload(Picture& picture);
+    void decode(Picture& picture);
+    // ahead: loaded for a scene to come (takeNow's pictures are taken at once).
+    Ref<Texture2D> upload(Picture& picture, bool ahead);
 
     mutable std::mutex mutex_;
     mutable std::condition_variable wake_; // workers: a job or the stop
@@ -136,8 +157,19 @@ class TextureLoader {
     std::vector<std::shared_ptr<Picture>> ready_;                     // decoded, in finishing order
     std::vector<std::thread> workers_;
     std::vector<std::string> missed_;
+    std::unordered_set<std::string> named_; // every name ever queued
     bool stopping_ = false;
     double uploadBudgetMs_ = 4;
+    // Pictures uploaded ahead and the scene count when they were last named (main thread).
+    struct Ahead {
+        std::string name;
+        unsigned namedAt = 0;
+    };
+    std::vector<Ahead> ahead_;
+    unsigned scenes_ = 0; // scenes come so far
+    size_t aheadLimit_ = kAheadLimit;
+    size_t aheadUploaded_ = 0; // bytes of ahead_ still untaken (under the lock)
+    size_t aheadDecoded_ = 0;  // bytes decoded and not uploaded yet (under the lock)
     Counts counts_;
 };
 

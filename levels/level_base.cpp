@@ -43,10 +43,10 @@ bool LevelBase::openSetUp(int hintZ, const std::string& panelPicture) {
     bgGradient->setName("bgGradient");
     addChild(bgGradient, 0);
     AdverraAdsHelper::showBannerAd(AdverraAdsHelper::TopBannerAd);
-    // While the craft plays, its finish (the popup, the ribbons) and the level selection that
-    // the home button opens decode in the background.
+    // While the craft plays, its finish (the popup, the ribbons) decodes in the background. The
+    // level selection is named at the popup: held through the whole craft, its pictures would
+    // take the room of the craft's own later ones.
     scene_pictures::preload(scene_pictures::finish());
-    scene_pictures::preload(scene_pictures::levelScreen());
     hintHelper = HintHelper::create();
     if (hintHelper) {
         hintHelper->setName("hintHelper");

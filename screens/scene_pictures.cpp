@@ -24,7 +24,8 @@ const char* const kLevelScreen[] = {
     "lslight.png", "lsprev.png", "lsnext.png",    "home.png",   "Particle_Star.png",
 };
 const char* const kFinish[] = {
-    "popupbg.png", "lcppopup.png", "lcpreplay.png", "lcpnext.png", "Menu.png", "Share.png",
+    "Particle_Star.png", "popupbg.png", "lcppopup.png", "lcpreplay.png",
+    "lcpnext.png",       "Menu.png",    "Share.png",
 };
 const char* const kView1[] = {
     "ArrowHint.png",

@@ -16,7 +16,8 @@ std::span<const char* const> mainScreen();
 std::span<const char* const> levelScreen();
 // A craft's own pictures from its start to its finish (level 0 is View1); empty when out of range.
 std::span<const char* const> level(int level);
-// The finish of every craft: the popup and the ribbons.
+// What every craft shows besides its own pictures: the star of its bursts, and its finish (the
+// popup and the ribbons).
 std::span<const char* const> finish();
 // What a craft shows after its photo (the photo drops every picture no node holds): the
 // ribbons and the craft's own last pictures.

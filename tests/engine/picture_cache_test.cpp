@@ -7,6 +7,7 @@
 #include "engine/progress_timer.h"
 #include "engine/scene.h"
 #include "engine/sprite.h"
+#include "engine/texture_loader.h"
 #include "engine/transition.h"
 
 namespace {
@@ -27,6 +28,7 @@ class PictureLifetimeTest : public GfxTest {
     }
     void TearDown() override {
         Director::destroyInstance();
+        engine::TextureLoader::destroyInstance();
         GfxTest::TearDown();
     }
     static Scene* sceneShowing(std::initializer_list<const char*> pictures) {
@@ -69,6 +71,58 @@ TEST_F(PictureLifetimeTest, PicturesOnlyTheOldSceneShowedLeaveWhenItGoes) {
         EXPECT_EQ(engine::Texture2D::totals().count, before) << "one picture left, one came";
         Director::destroyInstance();
     }
+}
+
+// Pictures loaded ahead wait for their scene (and its later steps) through a few scene
+// changes, a fade counting once; when it has not come by then, they leave the GPU, unless
+// named again.
+TEST_F(PictureLifetimeTest, PicturesLoadedAheadForASceneThatDoesNotComeLeaveAfterAFewSceneChanges) {
+    using engine::TextureLoader;
+    writeSolidPicture("ahead.png", 8, 8, kRed);
+    writeSolidPicture("named-again.png", 8, 8, kGreen);
+    writeSolidPicture("queued.png", 8, 8, kBlue);
+    Director* director = Director::getInstance();
+    director->setOpenGLView(sharedView());
+    TextureCache* cache = TextureCache::getInstance();
+    cache->removeAllTextures();
+    TextureLoader* loader = TextureLoader::getInstance();
+    director->runWithScene(sceneShowing({"old.png"}));
+    loader->preload({"ahead.png", "named-again.png"});
+    for (int i = 0; i < 2000 && loader->pendingCount() > 0; ++i)
+        director->mainLoop(1 / 60.f);
+    ASSERT_NE(cache->getTextureForKey("ahead.png"), nullptr);
+    // One more that no worker gets to before the scenes change.
+    loader->setAheadLimitBytes(0);
+    loader->preload({"queued.png"});
+
+    auto change = [&](bool fade) {
+        Scene* next = sceneShowing({"shared.png"});
+        director->replaceScene(fade ? static_cast<Scene*>(engine::TransitionFade::create(0.25f, next))
+                                    : next);
+        for (int frame = 0; frame < 60 && director->getRunningScene() != next; ++frame)
+            director->mainLoop(1 / 60.f);
+        director->mainLoop(1 / 60.f);
+        ASSERT_EQ(director->getRunningScene(), next);
+    };
+    for (unsigned i = 1; i < TextureLoader::kAheadScenes; ++i) {
+        change(i == 1);
+        EXPECT_NE(cache->getTextureForKey("ahead.png"), nullptr) << "its scene may still come, change " << i;
+        EXPECT_EQ(loader->pendingCount(), 1u);
+    }
+    loader->preload({"named-again.png"});
+
+    change(false);
+    EXPECT_EQ(cache->getTextureForKey("ahead.png"), nullptr);
+    EXPECT_EQ(loader->pendingCount(), 0u) << "the queued picture was dropped";
+    EXPECT_NE(cache->getTextureForKey("named-again.png"), nullptr);
+    EXPECT_EQ(loader->aheadBytes(), 8u * 8 * 4);
+
+    for (unsigned i = 1; i < TextureLoader::kAheadScenes; ++i)
+        change(false);
+    EXPECT_EQ(cache->getTextureForKey("named-again.png"), nullptr);
+    EXPECT_EQ(loader->aheadBytes(), 0u);
+    // A scene that comes late after all loads them again.
+    EXPECT_NE(cache->addImage("queued.png"), nullptr);
 }
 
 // Pictures a sprite showed and let go stay cached up to a budget, oldest dropped first; a

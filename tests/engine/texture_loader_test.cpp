@@ -97,6 +97,46 @@ TEST_F(TextureLoaderTest, AddImageTakesOverPicturesStillQueuedOrDecodingAndNever
     EXPECT_EQ(cache()->cachedTextureCount(), size_t(kPictures));
 }
 
+// Pictures loaded ahead stop at the byte limit; each one a scene takes makes room for the next,
+// so all of them come in the end without a decode on the main thread.
+TEST_F(TextureLoaderTest, LoadingAheadStopsAtTheLimitAndGoesOnAsScenesTakePictures) {
+    constexpr int kPictures = 12, kSide = 32;
+    constexpr size_t kBytes = size_t(kSide) * kSide * 4;
+    std::vector<std::string> names;
+    for (int i = 0; i < kPictures; ++i) {
+        names.push_back(pictureName("ahead", i));
+        writeSolidPicture(names.back(), kSide, kSide, kGreen);
+    }
+    loader()->setAheadLimitBytes(2 * kBytes);
+    loader()->preload(names);
+    auto loaded = [&] {
+        int count = 0;
+        for (const std::string& name : names)
+            count += cache()->getTextureForKey(name) != nullptr;
+        return count;
+    };
+    for (int i = 0; i < 200; ++i) {
+        loader()->uploadSome();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // Under the limit each idle worker may start one more: at most one below it plus four.
+    EXPECT_GE(loaded(), 2);
+    EXPECT_LE(loaded(), 5);
+    EXPECT_LE(loader()->aheadBytes(), 5 * kBytes);
+
+    std::vector<engine::Ref<engine::Sprite>> taken;
+    for (int i = 0; i < 4000 && taken.size() < size_t(kPictures); ++i) {
+        for (const std::string& name : names)
+            if (engine::Texture2D* texture = cache()->getTextureForKey(name); texture && texture->isAwaited())
+                taken.push_back(engine::Ref<engine::Sprite>(engine::Sprite::create(name)));
+        loader()->uploadSome();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(taken.size(), size_t(kPictures));
+    EXPECT_EQ(loader()->counts().tookNow, 0u);
+    EXPECT_EQ(loader()->aheadBytes(), 0u);
+}
+
 TEST_F(TextureLoaderTest, BrokenPicturesAreLeftToAddImageWhichShowsThePlaceholder) {
     writeBytes("cut.png", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0});
     writeBytes("zero.png", {});
