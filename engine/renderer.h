@@ -10,6 +10,13 @@
 // the window, adding (ONE, ONE) and erasing (ZERO, ONE_MINUS_SRC_ALPHA) are drawn as the
 // usual blend with vertex alpha, or vertex colour, of zero, which gives the same colours.
 //
+// Order: on the window every draw carries its drawing order as a depth. When a batch holds
+// many opaque quads (an opaque picture at full opacity, blended over or replacing), they are
+// drawn first, one draw per texture, latest first, writing their depth; the rest of the batch
+// follows in order under the depth test, so every pixel comes out as drawing in order gives,
+// while what lies under a later opaque quad is not shaded and each opaque pixel reads one
+// texture, not one per unit of the batch.
+//
 // Fill: a quad is cut down to the part of its texture that is not transparent (and a render
 // texture's to what was drawn into it) where that changes no pixel; an opaque picture over
 // the whole window drops what was queued under it. The covered area counts what lies on the
