@@ -1,7 +1,8 @@
-// Renderer benchmark, headless: N sprites over 4 textures, drawn in texture order (batches
-// merge) and interleaved (every neighbour changes texture, the worst case for the batcher,
-// since drawing order must follow z). Prints draw calls and CPU time per frame and counts
-// heap allocations in steady-state frames (expected: none). Then whole frames through
+// Renderer benchmark, headless: N sprites over 4 textures in a running scene, drawn in texture
+// order (batches merge) and interleaved (every neighbour changes texture, the worst case for
+// the batcher, since drawing order must follow z), each frame a Director::mainLoop. Prints draw
+// calls and CPU time per frame and counts heap allocations in steady-state frames (expected:
+// none). Then whole frames through
 // Director::mainLoop (allocations idle and with a finger moving), the fill of a level-like
 // frame (a gradient under an opaque table picture, two empty glue canvases) and the cost of a
 // screenshot, the way it was (scene drawn twice, default PNG compression) and the way it is.
@@ -78,14 +79,12 @@ struct Result {
     long allocationsPerFrame;
 };
 
-Result measure(engine::Renderer& renderer, engine::Node* root, engine::GLView& view) {
-    auto frame = [&] {
-        renderer.beginFrame(view.getDrawableSize(), {1136, 640});
-        root->visit(renderer, engine::Affine::identity(), 1.f);
-        renderer.endFrame();
-    };
+// Frames of the running scene through Director::mainLoop, as the game draws them (actions,
+// timers, the scene's visit, the swap). Finished time: every frame presented, the GPU waited
+// for once at the end (as the peer does), divided by the frames.
+Result measure(engine::Director* director) {
     for (int i = 0; i < kWarmUpFrames; ++i)
-        frame();
+        director->mainLoop(1.f / 60);
     glFinish();
     long allocated = 0;
     double cpu = 0;
@@ -93,15 +92,14 @@ Result measure(engine::Renderer& renderer, engine::Node* root, engine::GLView& v
     for (int i = 0; i < kMeasuredFrames; ++i) {
         const long allocationsBefore = allocations.load();
         const auto t0 = std::chrono::steady_clock::now();
-        frame();
+        director->mainLoop(1.f / 60);
         cpu += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         allocated += allocations.load() - allocationsBefore;
-        view.swapBuffers();
     }
     glFinish();
     const double total =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    return {renderer.drawCallsLastFrame(), cpu / kMeasuredFrames, total / kMeasuredFrames,
+    return {director->getRenderer()->drawCallsLastFrame(), cpu / kMeasuredFrames, total / kMeasuredFrames,
             allocated / kMeasuredFrames};
 }
 
@@ -223,7 +221,7 @@ int main() {
     }
     engine::Director* director = engine::Director::getInstance();
     director->setOpenGLView(view.get());
-    engine::Renderer& renderer = *director->getRenderer();
+    director->setFixedStep(true);
     std::vector<engine::Ref<engine::Texture2D>> textures = {makeTexture(255, 0, 0), makeTexture(0, 255, 0),
                                                             makeTexture(0, 0, 255), makeTexture(255, 255, 0)};
 
@@ -232,7 +230,10 @@ int main() {
     bool allocationFree = true;
     for (int n : {100, 1000, 10000}) {
         for (bool sorted : {true, false}) {
-            engine::Ref<engine::Node> root = engine::Node::create();
+            // A scene with a layer holding the sprites, run by the director.
+            engine::Scene* scene = engine::Scene::create();
+            engine::Layer* layer = engine::Layer::create();
+            scene->addChild(layer);
             for (int i = 0; i < n; ++i) {
                 // Added in texture rotation; sorted: z = texture, so z-order groups the
                 // textures; interleaved: z rises with i, so neighbours alternate textures.
@@ -240,10 +241,10 @@ int main() {
                 engine::Sprite* sprite = engine::Sprite::createWithTexture(textures[size_t(t)].get());
                 sprite->setPosition(float((i * 37) % 1136), float((i * 91) % 640));
                 sprite->setRotation(float(i % 360));
-                root->addChild(sprite, sorted ? t : i);
+                layer->addChild(sprite, sorted ? t : i);
             }
-            engine::AutoreleasePool::drain();
-            const Result r = measure(renderer, root.get(), *view);
+            director->runWithScene(scene);
+            const Result r = measure(director);
             std::printf("%-8d %-12s %10u %14.3f %18.3f %12ld\n", n, sorted ? "by texture" : "interleaved",
                         r.drawCalls, r.cpuMsPerFrame, r.finishedMsPerFrame, r.allocationsPerFrame);
             if (r.allocationsPerFrame != 0) allocationFree = false;

@@ -154,47 +154,63 @@ void Node::sortChildren() {
 
 void Node::setPosition(Vec2 p) {
     position_ = p;
+    transformDirty_ = true;
 }
 void Node::setAnchorPoint(Vec2 a) {
     anchor_ = a;
+    transformDirty_ = true;
 }
 void Node::setContentSize(Size s) {
     contentSize_ = s;
+    transformDirty_ = true;
 }
 void Node::setScale(float s) {
     scaleX_ = scaleY_ = s;
+    transformDirty_ = true;
 }
 void Node::setScale(float sx, float sy) {
     scaleX_ = sx;
     scaleY_ = sy;
+    transformDirty_ = true;
 }
 void Node::setScaleX(float s) {
     scaleX_ = s;
+    transformDirty_ = true;
 }
 void Node::setScaleY(float s) {
     scaleY_ = s;
+    transformDirty_ = true;
 }
 void Node::setRotation(float degrees) {
     rotation_ = degrees;
+    transformDirty_ = true;
 }
 void Node::setTurnX(float degrees) {
     turnX_ = degrees;
+    transformDirty_ = true;
 }
 void Node::setTurnY(float degrees) {
     turnY_ = degrees;
+    transformDirty_ = true;
 }
 void Node::setIgnoreAnchorPointForPosition(bool ignore) {
     ignoreAnchor_ = ignore;
+    transformDirty_ = true;
 }
 
 Affine Node::getNodeToParentTransform() const {
+    // Kept until the node moves, turns, scales or changes its anchor or size: most nodes stay
+    // put from frame to frame.
+    if (!transformDirty_) return localTransform_;
     Vec2 anchorPoints = getAnchorPointInPoints();
     Vec2 base = ignoreAnchor_ ? position_ + anchorPoints : position_;
     float sx = scaleX_ * cosDegrees(turnY_);
     float sy = scaleY_ * cosDegrees(turnX_);
     Affine t = Affine::translation(base.x, base.y);
     if (rotation_ != 0) t = t * Affine::rotationClockwise(rotation_);
-    return t * Affine::scaling(sx, sy) * Affine::translation(-anchorPoints.x, -anchorPoints.y);
+    localTransform_ = t * Affine::scaling(sx, sy) * Affine::translation(-anchorPoints.x, -anchorPoints.y);
+    transformDirty_ = false;
+    return localTransform_;
 }
 
 Affine Node::getNodeToWorldTransform() const {

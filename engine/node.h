@@ -204,6 +204,9 @@ class Node : public Object {
     bool cascadeOpacity_ = false;
     bool flippedX_ = false, flippedY_ = false;
     bool running_ = false;
+    // The node-to-parent transform, made again after a change of geometry.
+    mutable Affine localTransform_;
+    mutable bool transformDirty_ = true;
 };
 
 // Sets a node's scale for one scope and puts the old scale back when the scope ends, however

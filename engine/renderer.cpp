@@ -19,6 +19,13 @@ namespace {
 
 // Vertices reserved up front (a frame of this many quads allocates nothing).
 constexpr size_t kReservedQuads = 4096;
+// Draw orders on the window per frame: their depths (1 - order / 2^18 in clip space) stay
+// distinct in a 24-bit depth buffer.
+constexpr unsigned kMaxDrawOrder = (1u << 19) - 1;
+// Opaque quads in a batch from which they are drawn first, grouped by texture under a depth
+// test: each group is read from one texture (one sample per pixel, not one per unit) and
+// what lies under later opaque quads is not shaded. Fewer are not worth the draw calls.
+constexpr size_t kOpaquePassQuads = 256;
 // Indices are 16-bit: a batch holds at most this many vertices.
 constexpr size_t kMaxBatchVertices = 65535;
 
@@ -26,17 +33,20 @@ const char* kVertexShader = R"(
 attribute vec2 a_position;
 attribute vec2 a_texCoord;
 attribute vec4 a_color;
-attribute float a_unit;
+attribute float a_unit; // the texture's unit + 8 x the draw's order on the window
 uniform vec2 u_scale;
 uniform vec2 u_offset;
 varying vec2 v_texCoord;
 varying vec4 v_color;
 varying float v_unit;
 void main() {
-    gl_Position = vec4(a_position * u_scale + u_offset, 0.0, 1.0);
+    // A later draw lies nearer: opaque draws may then be drawn out of order under a depth
+    // test (order 0: the far plane, for draws that are not).
+    float order = floor(a_unit / 8.0);
+    gl_Position = vec4(a_position * u_scale + u_offset, 1.0 - order / 262144.0, 1.0);
     v_texCoord = a_texCoord;
     v_color = a_color;
-    v_unit = a_unit;
+    v_unit = a_unit - order * 8.0;
 }
 )";
 
@@ -131,13 +141,18 @@ double clippedTriangleArea(const float (&corners)[3][2], float x0, float y0, flo
     for (int i = 0; i < 3; ++i)
         polygon[0][i][0] = corners[i][0], polygon[0][i][1] = corners[i][1];
     int from = 0;
+    bool inside = true;
+    for (const auto& c : corners)
+        inside = inside && c[0] >= x0 && c[0] <= x1 && c[1] >= y0 && c[1] <= y1;
     // One edge of the rectangle at a time: axis (0: x, 1: y), limit, whether inside is above it.
+    // A triangle wholly inside keeps its corners as they are.
     const struct {
         int axis;
         float limit;
         bool above;
     } edges[4] = {{0, x0, true}, {0, x1, false}, {1, y0, true}, {1, y1, false}};
     for (const auto& edge : edges) {
+        if (inside) break;
         const float(*in)[2] = polygon[from];
         float(*out)[2] = polygon[1 - from];
         int kept = 0;
@@ -206,6 +221,9 @@ Renderer::Renderer() {
     GLint framebuffer = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
     defaultFramebuffer_ = unsigned(framebuffer);
+    GLint depthBits = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+    windowDepth_ = depthBits >= 24;
     GLint hardwareUnits = 1;
     glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &hardwareUnits);
     units_ = std::clamp(int(hardwareUnits), 1, kMaxTextureUnits);
@@ -236,6 +254,8 @@ Renderer::Renderer() {
     whiteTexture_ = texture;
     vertices_.reserve(kReservedQuads * 4);
     indices_.reserve(kReservedQuads * 6);
+    reordered_.reserve(kReservedQuads * 6);
+    opaqueQuads_.reserve(kReservedQuads);
     targets_.reserve(8);
     clips_.reserve(16);
     targets_.push_back({defaultFramebuffer_, int(drawable_.width), int(drawable_.height), design_.width,
@@ -257,12 +277,13 @@ Renderer::Variant Renderer::makeVariant(unsigned program, int units) {
     variant.units = units;
     variant.uScale = glGetUniformLocation(program, "u_scale");
     variant.uOffset = glGetUniformLocation(program, "u_offset");
+    variant.uTextures = glGetUniformLocation(program, "u_textures");
     // Sampler i reads texture unit i, for good.
     GLint samplers[kMaxTextureUnits];
     for (int i = 0; i < kMaxTextureUnits; ++i)
         samplers[i] = i;
     glUseProgram(program);
-    glUniform1iv(glGetUniformLocation(program, "u_textures"), units, samplers);
+    glUniform1iv(variant.uTextures, units, samplers);
     return variant;
 }
 
@@ -296,6 +317,7 @@ void Renderer::beginFrame(Size drawablePixels, Size designSize) {
     clips_.clear();
     targets_.push_back({defaultFramebuffer_, int(drawable_.width), int(drawable_.height), design_.width,
                         design_.height, 0, 0});
+    order_ = 0;
     applyTarget();
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -347,34 +369,23 @@ void Renderer::applyScissor() {
 void Renderer::flush() {
     if (indices_.empty()) return;
     if (!program_) {
-        vertices_.clear();
-        indices_.clear();
-        batch_.textureCount = 0;
+        clearBatch();
         pendingCovered_ = 0;
         pendingDraws_ = 0;
         return;
     }
     const Target& target = targets_.back();
-    const Variant& program = variantFor(batch_.textureCount);
-    glUseProgram(program.program);
-    glUniform2f(program.uScale, 2.f / target.unitsWide, 2.f / target.unitsHigh);
-    glUniform2f(program.uOffset, -1.f, -1.f);
     // Units the batch does not use get the white texture: none of them may hold the texture
     // being drawn into. Unit 0 is left active, as the rest of the engine expects.
     for (int i = units_ - 1; i >= 0; --i) {
         glActiveTexture(GLenum(GL_TEXTURE0 + i));
         glBindTexture(GL_TEXTURE_2D, i < batch_.textureCount ? batch_.textures[i] : whiteTexture_);
     }
-    glEnable(GL_BLEND);
-    glBlendFunc(batch_.blend.src, batch_.blend.dst);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
 
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(BatchVertex)), vertices_.data(),
-                 GL_STREAM_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices_.size() * sizeof(uint16_t)), indices_.data(),
                  GL_STREAM_DRAW);
     glEnableVertexAttribArray(kPosition);
     glEnableVertexAttribArray(kTexCoord);
@@ -388,14 +399,92 @@ void Renderer::flush() {
                           reinterpret_cast<const void*>(offsetof(BatchVertex, r)));
     glVertexAttribPointer(kUnit, 1, GL_FLOAT, GL_FALSE, sizeof(BatchVertex),
                           reinterpret_cast<const void*>(offsetof(BatchVertex, unit)));
-    glDrawElements(GL_TRIANGLES, GLsizei(indices_.size()), GL_UNSIGNED_SHORT, nullptr);
-    ++drawCalls_;
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+    auto useProgram = [&](const Variant& program) {
+        glUseProgram(program.program);
+        glUniform2f(program.uScale, 2.f / target.unitsWide, 2.f / target.unitsHigh);
+        glUniform2f(program.uOffset, -1.f, -1.f);
+    };
+    const bool opaqueFirst = opaqueQuads_.size() >= kOpaquePassQuads && targets_.size() == 1 &&
+                             order_ <= kMaxDrawOrder;
+    if (!opaqueFirst) {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices_.size() * sizeof(uint16_t)), indices_.data(),
+                     GL_STREAM_DRAW);
+        useProgram(variantFor(batch_.textureCount));
+        glEnable(GL_BLEND);
+        glBlendFunc(batch_.blend.src, batch_.blend.dst);
+        glDrawElements(GL_TRIANGLES, GLsizei(indices_.size()), GL_UNSIGNED_SHORT, nullptr);
+        ++drawCalls_;
+    } else {
+        drawOpaqueFirst(useProgram);
+    }
     covered_ += pendingCovered_;
     pendingCovered_ = 0;
     pendingDraws_ = 0;
+    clearBatch();
+}
+
+void Renderer::clearBatch() {
     vertices_.clear();
     indices_.clear();
+    opaqueQuads_.clear();
     batch_.textureCount = 0;
+}
+
+// The opaque quads of the batch replace what is under them whatever the order, so they go
+// first, one draw per texture, latest first, each writing its order's depth; then the rest
+// in order, each drawn only where no later opaque quad lies. Every pixel ends as it would
+// drawn in order: the latest opaque quad over it, then what was drawn over that, blended in
+// order.
+template <typename UseProgram> void Renderer::drawOpaqueFirst(UseProgram& useProgram) {
+    reordered_.clear();
+    size_t groupEnd[kMaxTextureUnits] = {};
+    for (int unit = 0; unit < batch_.textureCount; ++unit) {
+        for (size_t i = opaqueQuads_.size(); i-- > 0;) {
+            if (opaqueQuads_[i].unit != unit) continue;
+            const uint16_t* quad = indices_.data() + opaqueQuads_[i].firstIndex;
+            reordered_.insert(reordered_.end(), quad, quad + 6);
+        }
+        groupEnd[unit] = reordered_.size();
+    }
+    const size_t opaqueEnd = reordered_.size();
+    size_t from = 0;
+    for (const OpaqueQuad& quad : opaqueQuads_) {
+        reordered_.insert(reordered_.end(), indices_.begin() + std::ptrdiff_t(from),
+                          indices_.begin() + std::ptrdiff_t(quad.firstIndex));
+        from = quad.firstIndex + 6;
+    }
+    reordered_.insert(reordered_.end(), indices_.begin() + std::ptrdiff_t(from), indices_.end());
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(reordered_.size() * sizeof(uint16_t)), reordered_.data(),
+                 GL_STREAM_DRAW);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    // The source is opaque: blending would give it back unchanged.
+    glDisable(GL_BLEND);
+    const Variant& single = variantFor(1);
+    useProgram(single);
+    size_t start = 0;
+    for (int unit = 0; unit < batch_.textureCount; ++unit) {
+        if (groupEnd[unit] == start) continue;
+        glUniform1i(single.uTextures, unit);
+        glDrawElements(GL_TRIANGLES, GLsizei(groupEnd[unit] - start), GL_UNSIGNED_SHORT,
+                       reinterpret_cast<const void*>(start * sizeof(uint16_t)));
+        ++drawCalls_;
+        start = groupEnd[unit];
+    }
+    glUniform1i(single.uTextures, 0);
+    if (reordered_.size() > opaqueEnd) {
+        glDepthMask(GL_FALSE);
+        useProgram(variantFor(batch_.textureCount));
+        glEnable(GL_BLEND);
+        glBlendFunc(batch_.blend.src, batch_.blend.dst);
+        glDrawElements(GL_TRIANGLES, GLsizei(reordered_.size() - opaqueEnd), GL_UNSIGNED_SHORT,
+                       reinterpret_cast<const void*>(opaqueEnd * sizeof(uint16_t)));
+        ++drawCalls_;
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_DEPTH_TEST);
 }
 
 Renderer::Queued Renderer::prepareBatch(const Texture2D* texture, BlendFunc blend, size_t vertexCount,
@@ -432,6 +521,9 @@ Renderer::Queued Renderer::prepareBatch(const Texture2D* texture, BlendFunc blen
     ++pendingDraws_;
     queued.ok = true;
     queued.unit = float(unit);
+    // Draws on the window are numbered while the depth buffer can tell their orders apart.
+    if (targets_.size() == 1 && windowDepth_ && order_ <= kMaxDrawOrder && ++order_ <= kMaxDrawOrder)
+        queued.unit += 8.f * float(order_);
     return queued;
 }
 
@@ -638,9 +730,7 @@ void Renderer::drawQuad(const Texture2D* texture, BlendFunc blend, const Vertex 
         hidden_ += pendingDraws_;
         pendingDraws_ = 0;
         pendingCovered_ = 0;
-        vertices_.clear();
-        indices_.clear();
-        batch_.textureCount = 0;
+        clearBatch();
     } else if (targets_.size() == 1 && !indices_.empty() && covers && holeOnWindow(corners, *texture, hole)) {
         // Opaque but for a hole: what is queued below shows only through the hole, so it is
         // drawn there alone (the scissor keeps the rest of the window as it is; the picture
@@ -669,6 +759,12 @@ void Renderer::drawQuad(const Texture2D* texture, BlendFunc blend, const Vertex 
     }
     const auto base = uint16_t(vertices_.size());
     queueVertices(queued, corners, 4);
+    // Numbered, opaque on every pixel and replacing what is below: may be drawn out of order.
+    const BlendFunc applied = batch_.blend;
+    if (queued.unit >= 8.f && (!texture || texture->isOpaque()) &&
+        (applied == kOver || applied == BlendFunc::disable()) && vertices_[base].a == 255 &&
+        vertices_[base + 1].a == 255 && vertices_[base + 2].a == 255 && vertices_[base + 3].a == 255)
+        opaqueQuads_.push_back({uint32_t(indices_.size()), uint8_t(unsigned(queued.unit) % 8)});
     const uint16_t quad[6] = {base,
                               uint16_t(base + 1),
                               uint16_t(base + 2),

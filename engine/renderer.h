@@ -10,6 +10,13 @@
 // the window, adding (ONE, ONE) and erasing (ZERO, ONE_MINUS_SRC_ALPHA) are drawn as the
 // usual blend with vertex alpha, or vertex colour, of zero, which gives the same colours.
 //
+// Order: on the window every draw carries its drawing order as a depth. When a batch holds
+// many opaque quads (an opaque picture at full opacity, blended over or replacing), they are
+// drawn first, one draw per texture, latest first, writing their depth; the rest of the batch
+// follows in order under the depth test, so every pixel comes out as drawing in order gives,
+// while what lies under a later opaque quad is not shaded and each opaque pixel reads one
+// texture, not one per unit of the batch.
+//
 // Fill: a quad is cut down to the part of its texture that is not transparent (and a render
 // texture's to what was drawn into it) where that changes no pixel; an opaque picture over
 // the whole window drops what was queued under it. The covered area counts what lies on the
@@ -141,12 +148,18 @@ class Renderer {
         bool opaque = false;
         float holeMinX = 1e30f, holeMinY = 1e30f, holeMaxX = -1e30f, holeMaxY = -1e30f;
     };
-    // A vertex in the batch: as given, with the unit its texture is bound to.
+    // A vertex in the batch: as given, with the unit its texture is bound to plus 8 x the
+    // draw's order on the window (0 when not numbered).
     struct BatchVertex {
         float x, y;
         float u, v;
         uint8_t r, g, b, a;
         float unit;
+    };
+    // An opaque quad of the batch: where its six indices start, its texture's unit.
+    struct OpaqueQuad {
+        uint32_t firstIndex;
+        uint8_t unit;
     };
     struct Batch {
         unsigned textures[kMaxTextureUnits] = {};
@@ -156,11 +169,13 @@ class Renderer {
     // How a draw's vertices go into the batch.
     struct Queued {
         bool ok = false;
-        float unit = 0;
+        float unit = 0; // with the order, as the vertices carry it
         bool keepRGB = false;     // alpha 0: adds its colour
         bool keepAlpha = false;   // colour 0: erases
         bool lowersAlpha = false; // may lower a render target's alpha
     };
+    void clearBatch();
+    template <typename UseProgram> void drawOpaqueFirst(UseProgram& useProgram);
     void applyTarget();
     void applyScissor();
     // Where on the window (pixels) the hole of an opaque quad lies; false when it cannot be told.
@@ -179,7 +194,7 @@ class Renderer {
     struct Variant {
         unsigned program = 0;
         int units = 0;
-        int uScale = -1, uOffset = -1;
+        int uScale = -1, uOffset = -1, uTextures = -1;
         bool failed = false;
     };
     static constexpr int kVariants = 4;
@@ -195,7 +210,11 @@ class Renderer {
     Size design_{1136, 640};
     std::vector<BatchVertex> vertices_;
     std::vector<uint16_t> indices_;
+    std::vector<OpaqueQuad> opaqueQuads_;
+    std::vector<uint16_t> reordered_; // indices as drawn when opaque quads go first
     Batch batch_;
+    bool windowDepth_ = false; // the window has a depth buffer fine enough for draw orders
+    unsigned order_ = 0;       // draws numbered on the window this frame
     std::vector<Target> targets_;
     std::vector<Rect> clips_; // pixel rectangles, already intersected with their parents
     const Texture2D* limitedTexture_ = nullptr;

@@ -114,10 +114,15 @@ void Sprite::draw(Renderer& renderer, const Affine& transform, float displayedOp
         }
     }
     const Vec2 corners[4] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
+    // One colour for the four corners, made once.
+    const Vertex tinted = makeVertex({}, {}, color_, displayedOpacity);
     Vertex quad[4];
-    for (int i = 0; i < 4; ++i)
-        quad[i] = makeVertex(transform.apply(corners[i]), texCoordAt(picturePointAt(corners[i])), color_,
-                             displayedOpacity);
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 position = transform.apply(corners[i]), uv = texCoordAt(picturePointAt(corners[i]));
+        quad[i] = tinted;
+        quad[i].x = position.x, quad[i].y = position.y;
+        quad[i].u = uv.x, quad[i].v = uv.y;
+    }
     renderer.drawQuad(texture_.get(), blend_, quad);
 }
 

@@ -6,7 +6,9 @@
 #include "engine/platform/gl.h"
 #include "engine/sprite.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -191,6 +193,52 @@ TEST_F(SpriteTest, ABatchBreaksOnlyWhenItNeedsMoreTexturesThanTheUnits) {
     EXPECT_EQ(windowDrawCalls(renderer, root), 2u) << units + 1 << " textures over " << units << " units";
     root->getChildren().back()->setVisible(false);
     EXPECT_EQ(windowDrawCalls(renderer, root), 1u);
+}
+
+// Many opaque quads in a batch are drawn first, by texture, under a depth test; every pixel
+// must still come out as drawing each sprite in turn gives (here: each in a batch of its own).
+TEST_F(SpriteTest, OpaqueSpritesDrawnAheadLeaveEveryPixelAsDrawingInOrder) {
+    for (int t = 0; t < 4; ++t)
+        writePicture("opaque" + std::to_string(t) + ".png", 12, 12, [t](int x, int y) {
+            return Rgba{40 * t + 10 * x, 200 - 15 * y, 60 * t, 255};
+        });
+    writePicture("soft.png", 12, 12, [](int x, int y) { return Rgba{250, 200, 20 * y, 20 * x + 10}; });
+    engine::Node* root = engine::Node::create();
+    for (int i = 0; i < 700; ++i) {
+        const bool soft = i % 7 == 3;
+        Sprite* s = Sprite::create(soft ? "soft.png" : "opaque" + std::to_string(i % 4) + ".png");
+        s->setPosition(float((i * 37) % 230), float((i * 53) % 150));
+        s->setRotation(float((i * 29) % 360));
+        s->setScale(0.7f + float(i % 5) * 0.4f);
+        if (i % 11 == 0) s->setColor({255, 120, 60});   // tinted, still opaque
+        if (i % 13 == 0) s->setOpacity(128);            // not opaque: stays in order
+        if (i % 17 == 0) s->setBlendFunc(engine::BlendFunc::additive());
+        if (i % 19 == 0) s->setBlendFunc(engine::BlendFunc::erase());
+        root->addChild(s, i % 3 == 0 ? -i : i);         // drawing order differs from insertion
+    }
+    auto windowPixels = [] {
+        std::vector<uint8_t> pixels(size_t(240) * 160 * 4);
+        glReadPixels(0, 0, 240, 160, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    windowDrawCalls(renderer, root);
+    const unsigned calls = windowDrawCalls(renderer, root);
+    EXPECT_GT(calls, 1u) << "the opaque sprites were not drawn ahead";
+    EXPECT_LE(calls, unsigned(renderer->textureUnits()) + 1);
+    const std::vector<uint8_t> batched = windowPixels();
+
+    renderer->beginFrame({1136, 640}, {1136, 640});
+    root->sortChildren();
+    for (engine::Node* child : root->getChildren()) {
+        child->visit(*renderer, engine::Affine::identity(), 1.f);
+        renderer->flush();
+    }
+    renderer->endFrame();
+    const std::vector<uint8_t> inOrder = windowPixels();
+    size_t differing = 0, firstDiffering = 0;
+    for (size_t i = 0; i < inOrder.size(); i += 4)
+        if (!std::equal(&inOrder[i], &inOrder[i] + 3, &batched[i]) && differing++ == 0) firstDiffering = i / 4;
+    EXPECT_EQ(differing, 0u) << "first at x " << firstDiffering % 240 << ", y " << firstDiffering / 240;
 }
 
 // On the window only colour is seen, so adding and erasing join the usual blend's batch with
