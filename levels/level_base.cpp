@@ -251,10 +251,16 @@ void LevelBase::PhotoClick(std::initializer_list<Node*> marks, std::initializer_
                            std::initializer_list<Node*> staysHidden) {
     for (Node* mark : marks)
         if (mark) mark->setPosition(kOutOfSight);
+    // Taken across frames, the photo drops the unused pictures in its second frame: the first
+    // has the draw to do.
+    if (!photoAcrossFrames_) releaseUnusedPictures();
+    startPhoto(hidden, staysHidden, photoAcrossFrames_);
+}
+
+void LevelBase::releaseUnusedPictures() {
     TextureCache::getInstance()->removeUnusedTextures();
     // What the finish still shows after the photo comes back in the background.
     scene_pictures::preload(scene_pictures::afterPhoto(WhichLevel));
-    startPhoto(hidden, staysHidden, photoAcrossFrames_);
 }
 
 void LevelBase::startPhoto(std::initializer_list<Node*> hidden, std::initializer_list<Node*> staysHidden,
@@ -342,6 +348,7 @@ void LevelBase::photoStep() {
     if (isScheduled(kPhotoStepKey) && frame == photo.frame) return; // one step a frame
     photo.frame = frame;
     if (photo.step == 1) {
+        if (photoAcrossFrames_) releaseUnusedPictures();
         const Rect screen{0, 0, kDesignWidth, kDesignHeight};
         const Rect craft = paintedBox(photo.texture.get(), photoTransform.applyToRect(screen));
         if (craft.size.width > 0 && craft.size.height > 0) {

@@ -112,6 +112,8 @@ class LevelBase : public engine::Layer {
     void preparePopup();
     // The photo's remaining frames at once (the popup is about to show it).
     void finishPhotoNow();
+    // The popup built ahead and not yet added (tests).
+    LevelCompletePopup* popupBuiltAhead() const { return preparedPopup_; }
     // Opens the popup if it exists and fades the home button out behind it.
     void openPopup(LevelCompletePopup* popup);
 
@@ -137,6 +139,8 @@ class LevelBase : public engine::Layer {
     void photoStep();
     void drawPhoto(engine::Vec2 designPoint, float scale, bool clear);
     static std::string photoPath();
+    // Drops the pictures no node holds and queues again those the finish shows later.
+    void releaseUnusedPictures();
     std::unique_ptr<PhotoInProgress> photo_;
     bool photoAcrossFrames_ = false;
     LevelCompletePopup* preparedPopup_ = nullptr; // retained while outside the scene
