@@ -207,6 +207,7 @@ TEST_F(FrameworkTest, PhotoTakenAcrossFramesIsThePhotoTakenAtOnce) {
     EXPECT_TRUE(level->bgGradient->isVisible());
     EXPECT_TRUE(level->homeButton->isVisible());
     EXPECT_FALSE(level->toolPanel->isVisible());
+    frame(); // called between frames: the first step is in the second frame from here
     frame();
     ASSERT_TRUE(writtenToDisk(dataDir / ClipName));
     SavedPhoto acrossFrames = readPhoto(dataDir / ClipName);
