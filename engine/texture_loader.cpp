@@ -366,6 +366,7 @@ Ref<Texture2D> TextureLoader::writtenPicture(const std::string& path) const {
 }
 
 bool TextureLoader::waitForWrite(const std::string& path) const {
+    keepPromises(path); // a promised write counts as pending
     std::unique_lock lock(mutex_);
     done_.wait(lock, [&] { return pendingWrites_.count(path) == 0; });
     auto result = writeResults_.find(path);
@@ -373,6 +374,7 @@ bool TextureLoader::waitForWrite(const std::string& path) const {
 }
 
 void TextureLoader::waitForWrites() const {
+    keepPromises({});
     std::unique_lock lock(mutex_);
     done_.wait(lock, [&] { return pendingWrites_.empty(); });
 }

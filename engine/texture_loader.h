@@ -62,8 +62,8 @@ class TextureLoader {
                              bool fromRenderTarget, Ref<Texture2D> shown,
                              PngCompression compression = PngCompression::Default);
     // A write to path that its maker will start soon (a photo drawn over a few frames): until
-    // it does, readers of path and writtenPicture (on the main thread) call finishNow first,
-    // which must start the write. withdrawWrite forgets it (its maker went away).
+    // it does, readers of path, writtenPicture and the waits below (on the main thread) call
+    // finishNow first, which must start the write. withdrawWrite forgets it (its maker went away).
     void promiseWrite(const std::string& path, std::function<void()> finishNow);
     void withdrawWrite(const std::string& path);
     // The texture last written to path by savePNGInBackground while the file still holds what
