@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <map>
+#include <mutex>
 #include <vector>
 
 namespace engine {
@@ -80,6 +82,9 @@ std::string resolveFont(const std::string& fontFile) {
     return FileUtils::getInstance()->fullPathForFilename(fontFile);
 }
 
+unsigned pixelSizeOf(float fontSize);
+bool isRenderedAhead(const std::string& path, unsigned pixelSize, const std::string& text);
+
 } // namespace
 
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float size) {
@@ -88,8 +93,10 @@ Label* Label::createWithTTF(const std::string& text, const std::string& fontFile
     label->fontFile_ = fontFile;
     label->fontSize_ = std::clamp(size, 1.f, kMaxFontSize);
     label->fontPath_ = resolveFont(fontFile);
+    // A text rendered ahead has shown that its face opens; the main thread need not open it.
     if (label->fontPath_.empty() ||
-        !faceFor(label->fontPath_, unsigned(std::lround(label->fontSize_ * kLabelContentScale)))) {
+        (!isRenderedAhead(label->fontPath_, pixelSizeOf(label->fontSize_), text) &&
+         !faceFor(label->fontPath_, pixelSizeOf(label->fontSize_)))) {
         logWarning("Label: missing or unreadable font %s", fontFile.c_str());
         label->fontPath_.clear();
         return label;
@@ -109,14 +116,17 @@ void Label::setTextColor(Color4B color) {
     setOpacity(color.a);
 }
 
-void Label::rebuild() {
-    if (fontPath_.empty()) return;
-    FT_Face face = faceFor(fontPath_, unsigned(std::lround(fontSize_ * kLabelContentScale)));
-    if (!face) {
-        setTexture(static_cast<Texture2D*>(nullptr));
-        return;
-    }
-    const std::vector<char32_t> codepoints = decodeUtf8(text_);
+namespace {
+
+// The text's pixels, white with premultiplied alpha; width 0 when there is nothing to show.
+struct TextPixels {
+    long width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+TextPixels rasterise(FT_Face face, const std::string& text) {
+    TextPixels out;
+    const std::vector<char32_t> codepoints = decodeUtf8(text);
     const long ascender = face->size->metrics.ascender >> 6;
     const long lineHeight = std::max<long>(1, face->size->metrics.height >> 6);
     const bool kerning = FT_HAS_KERNING(face);
@@ -142,10 +152,8 @@ void Label::rebuild() {
     }
     const long width = *std::max_element(lineWidths.begin(), lineWidths.end());
     const long height = lineHeight * long(lineWidths.size());
-    if (codepoints.empty() || width <= 0 || !isImageSizeAccepted(uint64_t(width), uint64_t(height))) {
-        setTexture(static_cast<Texture2D*>(nullptr));
-        return;
-    }
+    if (codepoints.empty() || width <= 0 || !isImageSizeAccepted(uint64_t(width), uint64_t(height)))
+        return out;
 
     // Pass 2: draw the glyphs' coverage as white with premultiplied alpha.
     std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4, 0);
@@ -187,8 +195,103 @@ void Label::rebuild() {
         }
         penX += slot->advance.x >> 6;
     }
+    out.width = width;
+    out.height = height;
+    out.rgba = std::move(pixels);
+    return out;
+}
+
+// Texts rasterised ahead, by font path, pixel size and text. A face belongs to one thread, so
+// each worker opens its own library and face.
+struct Ahead {
+    std::mutex mutex;
+    std::map<std::string, std::shared_future<TextPixels>> texts;
+    unsigned taken = 0;
+};
+Ahead& ahead() {
+    static Ahead instance;
+    return instance;
+}
+
+std::string aheadKey(const std::string& path, unsigned pixelSize, const std::string& text) {
+    return path + '\n' + std::to_string(pixelSize) + '\n' + text;
+}
+
+TextPixels rasteriseOnWorker(const std::string& path, unsigned pixelSize, const std::string& text) {
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) return {};
+    TextPixels out;
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, path.c_str(), 0, &face) == 0) {
+        if (FT_Set_Pixel_Sizes(face, 0, pixelSize) == 0) out = rasterise(face, text);
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    return out;
+}
+
+unsigned pixelSizeOf(float fontSize) {
+    return unsigned(std::lround(fontSize * kLabelContentScale));
+}
+
+} // namespace
+
+namespace {
+bool isRenderedAhead(const std::string& path, unsigned pixelSize, const std::string& text) {
+    Ahead& a = ahead();
+    std::lock_guard lock(a.mutex);
+    auto found = a.texts.find(aheadKey(path, pixelSize, text));
+    if (found == a.texts.end()) return false;
+    // Finished with nothing: the face did not open (or the text is empty); the usual path says why.
+    return found->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready ||
+           found->second.get().width > 0;
+}
+} // namespace
+
+void Label::renderAhead(const std::string& text, const std::string& fontFile, float size) {
+    const std::string path = resolveFont(fontFile);
+    if (path.empty()) return;
+    const unsigned pixelSize = pixelSizeOf(std::clamp(size, 1.f, kMaxFontSize));
+    Ahead& a = ahead();
+    std::lock_guard lock(a.mutex);
+    std::string key = aheadKey(path, pixelSize, text);
+    if (a.texts.count(key)) return;
+    a.texts.emplace(std::move(key), std::async(std::launch::async, rasteriseOnWorker, path, pixelSize, text).share());
+}
+
+unsigned Label::renderedAheadCount() {
+    Ahead& a = ahead();
+    std::lock_guard lock(a.mutex);
+    return a.taken;
+}
+
+void Label::rebuild() {
+    if (fontPath_.empty()) return;
+    const unsigned pixelSize = pixelSizeOf(fontSize_);
+    std::shared_future<TextPixels> ready;
+    {
+        Ahead& a = ahead();
+        std::lock_guard lock(a.mutex);
+        if (auto found = a.texts.find(aheadKey(fontPath_, pixelSize, text_)); found != a.texts.end()) {
+            ready = std::move(found->second);
+            a.texts.erase(found);
+            ++a.taken;
+        }
+    }
+    TextPixels pixels;
+    if (ready.valid()) {
+        pixels = ready.get();
+    } else {
+        FT_Face face = faceFor(fontPath_, pixelSize);
+        if (face) pixels = rasterise(face, text_);
+    }
+    if (pixels.width <= 0) {
+        setTexture(static_cast<Texture2D*>(nullptr));
+        return;
+    }
     Ref<Texture2D> texture = makeRef<Texture2D>();
-    if (!texture->initWithPremultipliedData(int(width), int(height), pixels.data(), kLabelContentScale)) {
+    if (!texture->initWithPremultipliedData(int(pixels.width), int(pixels.height), pixels.rgba.data(),
+                                            kLabelContentScale)) {
         setTexture(static_cast<Texture2D*>(nullptr));
         return;
     }

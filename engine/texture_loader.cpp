@@ -55,7 +55,7 @@ void TextureLoader::destroyInstance() {
     instance = nullptr;
 }
 
-TextureLoader::TextureLoader() {
+TextureLoader::TextureLoader() : mainThread_(std::this_thread::get_id()) {
     FileUtils::getInstance()->setWriteBarrier([this](const std::string& path) { barrier(path); });
     const unsigned count = workerCount();
     workers_.reserve(count);
@@ -72,6 +72,7 @@ bool TextureLoader::isWorker() const {
 // Readers of a file wait for its pending write; a worker's own write goes through.
 void TextureLoader::barrier(const std::string& path) const {
     if (isWorker()) return;
+    keepPromises(path);
     if (path.empty())
         waitForWrites();
     else
@@ -436,7 +437,33 @@ void TextureLoader::savePNGInBackground(const std::string& path, int width, int 
     wake_.notify_all();
 }
 
+void TextureLoader::promiseWrite(const std::string& path, std::function<void()> finishNow) {
+    promised_[path] = std::move(finishNow);
+}
+
+void TextureLoader::withdrawWrite(const std::string& path) {
+    promised_.erase(path);
+}
+
+void TextureLoader::keepPromises(const std::string& path) const {
+    if (promised_.empty() || std::this_thread::get_id() != mainThread_) return;
+    if (!path.empty()) {
+        auto found = promised_.find(path);
+        if (found == promised_.end()) return;
+        std::function<void()> finish = std::move(found->second);
+        promised_.erase(found);
+        finish();
+        return;
+    }
+    while (!promised_.empty()) {
+        std::function<void()> finish = std::move(promised_.begin()->second);
+        promised_.erase(promised_.begin());
+        finish();
+    }
+}
+
 Ref<Texture2D> TextureLoader::writtenPicture(const std::string& path) const {
+    keepPromises(path);
     auto found = written_.find(path);
     if (found == written_.end()) return nullptr;
     std::unique_lock lock(mutex_);
@@ -454,6 +481,7 @@ Ref<Texture2D> TextureLoader::writtenPicture(const std::string& path) const {
 }
 
 bool TextureLoader::waitForWrite(const std::string& path) const {
+    keepPromises(path); // a promised write counts as pending
     std::unique_lock lock(mutex_);
     done_.wait(lock, [&] { return pendingWrites_.count(path) == 0; });
     auto result = writeResults_.find(path);
@@ -461,6 +489,7 @@ bool TextureLoader::waitForWrite(const std::string& path) const {
 }
 
 void TextureLoader::waitForWrites() const {
+    keepPromises({});
     std::unique_lock lock(mutex_);
     done_.wait(lock, [&] { return pendingWrites_.empty(); });
 }

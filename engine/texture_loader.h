@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
@@ -64,6 +65,11 @@ class TextureLoader {
     void savePNGInBackground(const std::string& path, int width, int height, std::vector<uint8_t> rgba,
                              bool fromRenderTarget, Ref<Texture2D> shown,
                              PngCompression compression = PngCompression::Default);
+    // A write to path that its maker will start soon (a photo drawn over a few frames): until
+    // it does, readers of path, writtenPicture and the waits below (on the main thread) call
+    // finishNow first, which must start the write. withdrawWrite forgets it (its maker went away).
+    void promiseWrite(const std::string& path, std::function<void()> finishNow);
+    void withdrawWrite(const std::string& path);
     // The texture last written to path by savePNGInBackground while the file still holds what
     // it wrote (a write pending counts), or null.
     Ref<Texture2D> writtenPicture(const std::string& path) const;
@@ -154,8 +160,11 @@ class TextureLoader {
     };
     std::unordered_map<std::string, WriteResult> writeResults_;
     mutable std::unordered_map<std::string, Ref<Texture2D>> written_; // main thread only
+    void keepPromises(const std::string& path) const;                  // all when path is empty
+    mutable std::unordered_map<std::string, std::function<void()>> promised_; // main thread only
     std::vector<std::shared_ptr<Picture>> ready_;                     // decoded, in finishing order
     std::vector<std::thread> workers_;
+    std::thread::id mainThread_;
     std::vector<std::string> missed_;
     std::unordered_set<std::string> named_; // every name ever queued
     bool stopping_ = false;

@@ -29,9 +29,26 @@ constexpr int kPhotoHeight = 768;
 constexpr float kPhotoCraftWidth = 430;
 constexpr float kPhotoCraftHeight = 290;
 const Vec2 kOutOfSight{50000, 50000};
+// The popup is built this long after the set-up: the level has faded in by then.
+constexpr float kPreparePopupAfter = 2.0f;
+const char* const kPreparePopupKey = "preparePopup";
+const char* const kPhotoStepKey = "photoStep";
 } // namespace
 
-LevelBase::~LevelBase() = default;
+LevelBase::~LevelBase() {
+    if (preparedPopup_) preparedPopup_->release();
+    if (photo_)
+        if (TextureLoader* loader = TextureLoader::peekInstance()) loader->withdrawWrite(photoPath());
+}
+
+void LevelBase::onExit() {
+    finishPhotoNow(); // a level left in the middle of its photo still writes it
+    Layer::onExit();
+}
+
+std::string LevelBase::photoPath() {
+    return FileUtils::getInstance()->fullPathForWritableFile(ClipName);
+}
 
 void LevelBase::TapSound() {
     playEffect("Tap Button.mp3");
@@ -47,6 +64,10 @@ bool LevelBase::openSetUp(int hintZ, const std::string& panelPicture) {
     // level selection is named at the popup: held through the whole craft, its pictures would
     // take the room of the craft's own later ones.
     scene_pictures::preload(scene_pictures::finish());
+    // The popup's title is rasterised on a worker now, the popup itself built once the level
+    // shows: the finish's frame only adds it.
+    LevelCompletePopup::renderAhead();
+    scheduleOnce([this](float) { preparePopup(); }, kPreparePopupAfter, kPreparePopupKey);
     hintHelper = HintHelper::create();
     if (hintHelper) {
         hintHelper->setName("hintHelper");
@@ -230,66 +251,130 @@ void LevelBase::PhotoClick(std::initializer_list<Node*> marks, std::initializer_
                            std::initializer_list<Node*> staysHidden) {
     for (Node* mark : marks)
         if (mark) mark->setPosition(kOutOfSight);
+    // Taken across frames, the photo drops the unused pictures in its second frame: the first
+    // has the draw to do.
+    if (!photoAcrossFrames_) releaseUnusedPictures();
+    startPhoto(hidden, staysHidden, photoAcrossFrames_);
+}
+
+void LevelBase::releaseUnusedPictures() {
     TextureCache::getInstance()->removeUnusedTextures();
     // What the finish still shows after the photo comes back in the background.
     scene_pictures::preload(scene_pictures::afterPhoto(WhichLevel));
+}
 
-    RenderTexture* photo = RenderTexture::create(kPhotoWidth, kPhotoHeight);
-    if (!photo) return;
+void LevelBase::startPhoto(std::initializer_list<Node*> hidden, std::initializer_list<Node*> staysHidden,
+                           bool acrossFrames) {
+    finishPhotoNow(); // a photo still in progress is written first
+    RenderTexture* texture = RenderTexture::create(kPhotoWidth, kPhotoHeight);
+    if (!texture) return;
+    photo_ = std::make_unique<PhotoInProgress>();
+    PhotoInProgress& photo = *photo_;
+    photo.texture = texture;
     // The popup waits far above the screen; it is no part of the craft.
-    std::vector<Node*> leftOut = {bgSprite, toolPanel, bgGradient, homeButton, completePopup};
-    leftOut.insert(leftOut.end(), hidden.begin(), hidden.end());
-    leftOut.insert(leftOut.end(), staysHidden.begin(), staysHidden.end());
+    for (Node* n : {static_cast<Node*>(bgSprite), static_cast<Node*>(toolPanel), static_cast<Node*>(bgGradient),
+                    static_cast<Node*>(homeButton), static_cast<Node*>(completePopup)})
+        if (n) photo.leftOut.emplace_back(n);
+    for (Node* n : hidden)
+        if (n) photo.leftOut.emplace_back(n);
+    for (Node* n : staysHidden)
+        if (n) {
+            photo.leftOut.emplace_back(n);
+            photo.staysHidden.emplace_back(n);
+        }
     // Pieces that wait off the screen would show in a photo that is shrunk to fit the craft.
     const Rect screen{0, 0, kDesignWidth, kDesignHeight};
     for (Node* child : getChildren())
         if (dynamic_cast<Sprite*>(child) && child->getChildrenCount() == 0 &&
             !child->getBoundingBox().intersectsRect(screen))
-            leftOut.push_back(child);
-    std::vector<std::pair<Node*, bool>> wasVisible;
-    for (Node* n : leftOut)
-        if (n) {
-            wasVisible.emplace_back(n, n->isVisible());
-            n->setVisible(false);
-        }
+            photo.leftOut.emplace_back(child);
 
     // Drawn at the design size (the layer's screen-shape scale would squeeze the craft), first
     // with the design centre on the photo's centre to find where the craft lies, then again
     // with the craft's centre on the photo's centre, shrunk if it would not fit the popup's
     // frame. The popup shows the photo centred on its frame.
+    drawPhoto({kDesignWidth / 2.0f, kDesignHeight / 2.0f}, 1.0f, false);
+    if (toolPanel) toolPanel->setVisible(false);
+    for (auto& n : photo.staysHidden)
+        n->setVisible(false);
+    photo.step = 1;
+    photo.frame = Director::getInstance()->getTotalFrames();
+    if (acrossFrames) {
+        texture->renderNow();
+        schedule([this](float) { photoStep(); }, kPhotoStepKey);
+        // Whoever looks for the file before the last step gets it finished at once.
+        TextureLoader::getInstance()->promiseWrite(photoPath(), [this] { finishPhotoNow(); });
+        return;
+    }
+    photoStep();
+    photoStep();
+}
+
+void LevelBase::drawPhoto(Vec2 designPoint, float scale, bool clear) {
+    PhotoInProgress& photo = *photo_;
+    std::vector<std::pair<Node*, bool>> wasVisible;
+    wasVisible.reserve(photo.leftOut.size());
+    for (auto& n : photo.leftOut) {
+        wasVisible.emplace_back(n.get(), n->isVisible());
+        n->setVisible(false);
+    }
     const Vec2 photoCentre{kPhotoWidth / 2.0f, kPhotoHeight / 2.0f};
     const Vec2 savedPosition = getPosition();
-    auto drawCentredOn = [&](Vec2 designPoint, float scale) {
+    if (clear)
+        photo.texture->beginWithClear(0, 0, 0, 0);
+    else
+        photo.texture->begin();
+    {
         ScopedScale designSize(this, scale);
         setPosition(savedPosition);
         const Vec2 lands = getNodeToParentTransform().apply(designPoint);
         setPosition(savedPosition + photoCentre - lands);
         photoTransform = getNodeToParentTransform();
-        photo->drawNode(this);
+        photo.texture->drawNode(this);
         setPosition(savedPosition);
-    };
-    photo->begin();
-    drawCentredOn({kDesignWidth / 2.0f, kDesignHeight / 2.0f}, 1.0f);
-    photo->end();
-    const Rect craft = paintedBox(photo, photoTransform.applyToRect(screen));
-    if (craft.size.width > 0 && craft.size.height > 0) {
-        const Vec2 craftCentre = photoTransform.inverse().apply(craft.center());
-        const float fit =
-            std::min({1.0f, kPhotoCraftWidth / craft.size.width, kPhotoCraftHeight / craft.size.height});
-        photo->beginWithClear(0, 0, 0, 0);
-        drawCentredOn(craftCentre, fit);
-        photo->end();
     }
-
+    photo.texture->end();
     for (auto& [node, visible] : wasVisible)
         node->setVisible(visible);
-    if (toolPanel) toolPanel->setVisible(false);
-    for (Node* n : staysHidden)
-        if (n) n->setVisible(false);
+}
 
+void LevelBase::photoStep() {
+    if (!photo_) {
+        unschedule(kPhotoStepKey);
+        return;
+    }
+    PhotoInProgress& photo = *photo_;
+    const unsigned long frame = Director::getInstance()->getTotalFrames();
+    if (isScheduled(kPhotoStepKey) && frame == photo.frame) return; // one step a frame
+    photo.frame = frame;
+    if (photo.step == 1) {
+        if (photoAcrossFrames_) releaseUnusedPictures();
+        const Rect screen{0, 0, kDesignWidth, kDesignHeight};
+        const Rect craft = paintedBox(photo.texture.get(), photoTransform.applyToRect(screen));
+        if (craft.size.width > 0 && craft.size.height > 0) {
+            const Vec2 craftCentre = photoTransform.inverse().apply(craft.center());
+            const float fit =
+                std::min({1.0f, kPhotoCraftWidth / craft.size.width, kPhotoCraftHeight / craft.size.height});
+            drawPhoto(craftCentre, fit, true);
+            if (isScheduled(kPhotoStepKey)) photo.texture->renderNow();
+        }
+        photo.step = 2;
+        return;
+    }
     // Encoded and written in the background; the popup shows this texture meanwhile.
-    photo->saveToFileInBackground(ClipName);
+    unschedule(kPhotoStepKey);
+    TextureLoader::getInstance()->withdrawWrite(photoPath());
+    Ref<RenderTexture> texture = photo.texture;
+    photo_.reset();
+    texture->saveToFileInBackground(ClipName);
     logInfo("path= %s", (FileUtils::getInstance()->getWritablePath() + ClipName).c_str());
+}
+
+void LevelBase::finishPhotoNow() {
+    if (!photo_) return;
+    unschedule(kPhotoStepKey);
+    while (photo_)
+        photoStep();
 }
 
 void LevelBase::addRibbons() {
@@ -297,18 +382,32 @@ void LevelBase::addRibbons() {
         addParticle(ribbon, kRibbonOrigin, this, kRibbonZ, false, true);
 }
 
+void LevelBase::preparePopup() {
+    unschedule(kPreparePopupKey);
+    if (preparedPopup_ || completePopup) return;
+    preparedPopup_ = LevelCompletePopup::create();
+    if (preparedPopup_) preparedPopup_->retain();
+}
+
 LevelCompletePopup* LevelBase::createPopup() {
-    LevelCompletePopup* popup = LevelCompletePopup::create();
+    photoAcrossFrames_ = true;
+    unschedule(kPreparePopupKey);
+    LevelCompletePopup* popup = preparedPopup_ ? preparedPopup_ : LevelCompletePopup::create();
     if (popup) {
         // The popup keeps its class name, as every screen's root layer does, so a script finds
         // it as "LevelCompletePopup" whichever field of the level holds it.
         addChild(popup, kPopupZ);
+    }
+    if (preparedPopup_) {
+        preparedPopup_->release(); // the level holds it now
+        preparedPopup_ = nullptr;
     }
     return popup;
 }
 
 void LevelBase::openPopup(LevelCompletePopup* popup) {
     if (!popup) return;
+    finishPhotoNow();
     // The backdrop only dims the level, and the home button would still show beside the
     // panel: it fades out with the backdrop's fade-in (transparent, it takes no touch either).
     if (homeButton) homeButton->runAction(FadeTo::create(kHomeFadeOut, 0));

@@ -9,6 +9,7 @@
 #include "services/native_alert.h"
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ class LevelBase : public engine::Layer {
         return scene;
     }
 
+    void onExit() override;
     // Plays "Tap Button.mp3" once.
     static void TapSound();
     // The go-home dialog's answer: 1 leaves for the level selection.
@@ -102,8 +104,16 @@ class LevelBase : public engine::Layer {
     void finishLevel(float ribbonDelay = 2.0f, float photoDelay = 0.0f, float popupDelay = 1.0f);
     // The celebration ribbons.
     void addRibbons();
-    // Creates the popup, adds it at z 100 and returns it (null when it cannot be made).
+    // Creates the popup (or takes the one built ahead), adds it at z 100 and returns it (null
+    // when it cannot be made). From then on the photo is taken over three frames.
     LevelCompletePopup* createPopup();
+    // Builds the popup ahead, outside the scene, so that the finish only adds it; the level's
+    // set-up schedules it for a calm moment after the level has faded in.
+    void preparePopup();
+    // The photo's remaining frames at once (the popup is about to show it).
+    void finishPhotoNow();
+    // The popup built ahead and not yet added (tests).
+    LevelCompletePopup* popupBuiltAhead() const { return preparedPopup_; }
     // Opens the popup if it exists and fades the home button out behind it.
     void openPopup(LevelCompletePopup* popup);
 
@@ -113,6 +123,28 @@ class LevelBase : public engine::Layer {
     engine::Affine photoTransform; // the level layer's transform in the last photo
 
   private:
+    // The photo taken across frames: the first draw in the frame of the call, the read-back
+    // that finds the craft and the framed draw in the next, the read-back of the picture (for
+    // the background encoder) in the one after. The nodes left out are hidden only while
+    // they are drawn; the frames between show the level as it is.
+    struct PhotoInProgress {
+        engine::Ref<engine::RenderTexture> texture;
+        std::vector<engine::Ref<engine::Node>> leftOut;     // hidden while the photo is drawn
+        std::vector<engine::Ref<engine::Node>> staysHidden; // hidden after the first draw
+        int step = 0;                                       // 1: drawn once, 2: framed
+        unsigned long frame = 0;                            // the frame of the last step
+    };
+    void startPhoto(std::initializer_list<engine::Node*> hidden, std::initializer_list<engine::Node*> staysHidden,
+                    bool acrossFrames);
+    void photoStep();
+    void drawPhoto(engine::Vec2 designPoint, float scale, bool clear);
+    static std::string photoPath();
+    // Drops the pictures no node holds and queues again those the finish shows later.
+    void releaseUnusedPictures();
+    std::unique_ptr<PhotoInProgress> photo_;
+    bool photoAcrossFrames_ = false;
+    LevelCompletePopup* preparedPopup_ = nullptr; // retained while outside the scene
+
     bool onTouchBegan(engine::Touch* touch, engine::Event* event);
     void onTouchMoved(engine::Touch* touch, engine::Event* event);
     void onTouchEnded(engine::Touch* touch, engine::Event* event);

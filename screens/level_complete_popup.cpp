@@ -19,6 +19,8 @@ constexpr float kPhotoScale = 0.65f;
 constexpr int kPhotoZ = 111;
 constexpr float kTouchHold = 0.25f;
 constexpr float kTitleSize = 45;
+const char* const kTitle = "Level Complete";
+const char* const kTitleFont = "COPRGTB.TTF";
 constexpr int kLevelCount = 10;
 constexpr float kPhotoRock = 7;
 const char* const kEnableTouchKey = "enableTouch";
@@ -26,6 +28,10 @@ const char* const kEnableTouchKey = "enableTouch";
 
 LevelCompletePopup* LevelCompletePopup::create() {
     return createLayer<LevelCompletePopup>();
+}
+
+void LevelCompletePopup::renderAhead() {
+    Label::renderAhead(kTitle, kTitleFont, kTitleSize);
 }
 
 bool LevelCompletePopup::init() {
@@ -45,7 +51,7 @@ bool LevelCompletePopup::init() {
     addChild(panel);
     Size size = panel->getContentSize();
 
-    titleLabel = Label::createWithTTF("Level Complete", "COPRGTB.TTF", kTitleSize);
+    titleLabel = Label::createWithTTF(kTitle, kTitleFont, kTitleSize);
     titleLabel->setName("titleLabel");
     titleLabel->setScale(1.0f);
     panel->addChild(titleLabel, 1);

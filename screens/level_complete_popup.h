@@ -8,6 +8,8 @@ class LevelCompletePopup : public engine::Layer {
   public:
     // The popup, waiting above the screen; null when it cannot be made.
     static LevelCompletePopup* create();
+    // Rasterises the popup's texts on a worker before the popup is made.
+    static void renderAhead();
     bool init() override;
     std::string className() const override { return "LevelCompletePopup"; }
 

@@ -188,6 +188,30 @@ TEST_F(ParticleTest, LabelRasterisesTextAtTwiceThePointSize) {
     EXPECT_EQ(label->getString(), "Hello\nworld, longer");
 }
 
+// A text rendered ahead on a worker makes the same label as one rendered on the spot, and is
+// taken once: the next label of that text renders itself again.
+TEST_F(ParticleTest, LabelRenderedAheadIsTheLabelRenderedOnTheSpot) {
+    if (!std::filesystem::exists(kSystemFont)) GTEST_SKIP() << "no DejaVu font installed";
+    engine::Label* onTheSpot = engine::Label::createWithTTF("Ahead\nof time", kSystemFont, 18);
+    const unsigned before = engine::Label::renderedAheadCount();
+    engine::Label::renderAhead("Ahead\nof time", kSystemFont, 18);
+    engine::Label::renderAhead("Ahead\nof time", kSystemFont, 18); // already waiting: one job
+    engine::Label* ahead = engine::Label::createWithTTF("Ahead\nof time", kSystemFont, 18);
+    EXPECT_EQ(engine::Label::renderedAheadCount(), before + 1);
+    ASSERT_NE(ahead->getTexture(), nullptr);
+    EXPECT_EQ(ahead->getContentSize(), onTheSpot->getContentSize());
+    for (engine::Label* label : {onTheSpot, ahead})
+        label->setPosition(40, 32);
+    EXPECT_EQ(drawToTarget(ahead)->readPixels(), drawToTarget(onTheSpot)->readPixels());
+
+    engine::Label::createWithTTF("Ahead\nof time", kSystemFont, 18);
+    EXPECT_EQ(engine::Label::renderedAheadCount(), before + 1);
+    // Another size is another text: rendered on the spot.
+    engine::Label::renderAhead("Ahead\nof time", kSystemFont, 18);
+    engine::Label::createWithTTF("Ahead\nof time", kSystemFont, 20);
+    EXPECT_EQ(engine::Label::renderedAheadCount(), before + 1);
+}
+
 TEST_F(ParticleTest, LabelWithMissingFontIsEmpty) {
     engine::Label* label = engine::Label::createWithTTF("Hi", "no-such-font.ttf", 20);
     ASSERT_NE(label, nullptr);

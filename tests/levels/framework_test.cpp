@@ -3,6 +3,8 @@
 
 #include "levels/level_base.h"
 
+#include "screens/level_complete_popup.h"
+
 #include "app/globals.h"
 #include "services/feedback.h"
 #include "tests/game_fixture.h"
@@ -29,7 +31,9 @@ class FrameworkLevel : public LevelBase {
         return true;
     }
     std::string className() const override { return "FrameworkLevel"; }
+    using LevelBase::createPopup;
     using LevelBase::PhotoClick;
+    using LevelBase::popupBuiltAhead;
     Sprite* piece = nullptr;
 };
 
@@ -165,6 +169,54 @@ TEST_F(FrameworkTest, PhotoLeavesOutTheTableAndShowsItAgain) {
     EXPECT_TRUE(level->bgGradient->isVisible());
     EXPECT_TRUE(level->homeButton->isVisible());
     EXPECT_FALSE(level->toolPanel->isVisible());
+}
+
+// The finish's frame only adds the popup: it is built (its title rasterised on a worker) once
+// the level shows, outside the scene, where no script finds it before the finish.
+TEST_F(FrameworkTest, PopupIsBuiltAheadAndAddedAtTheFinish) {
+    const unsigned aheadBefore = Label::renderedAheadCount();
+    EXPECT_EQ(level->popupBuiltAhead(), nullptr);
+    runFor(2.1f);
+    LevelCompletePopup* ahead = level->popupBuiltAhead();
+    ASSERT_NE(ahead, nullptr);
+    EXPECT_EQ(ahead->getParent(), nullptr);
+    EXPECT_EQ(Label::renderedAheadCount(), aheadBefore + 1);
+    EXPECT_EQ(level->getChildByName("LevelCompletePopup"), nullptr);
+
+    EXPECT_EQ(level->createPopup(), ahead);
+    EXPECT_EQ(ahead->getParent(), level);
+    EXPECT_EQ(level->popupBuiltAhead(), nullptr);
+    EXPECT_EQ(ahead->titleLabel->getString(), "Level Complete");
+    EXPECT_NE(ahead->titleLabel->getTexture(), nullptr);
+}
+
+// From the finish on the photo takes three frames; it is the same picture as one taken at
+// once, the frames between show the table, and a reader of the file gets it finished at once.
+TEST_F(FrameworkTest, PhotoTakenAcrossFramesIsThePhotoTakenAtOnce) {
+    level->piece->setPosition(900, 150);
+    level->PhotoClick({});
+    SavedPhoto atOnce = readPhoto(dataDir / ClipName);
+    ASSERT_EQ(atOnce.image.width, 1024);
+    std::filesystem::remove(dataDir / ClipName);
+
+    level->completePopup = level->createPopup();
+    level->PhotoClick({});
+    EXPECT_FALSE(std::filesystem::exists(dataDir / ClipName)); // nothing read back yet
+    frame();
+    EXPECT_TRUE(level->bgSprite->isVisible());
+    EXPECT_TRUE(level->bgGradient->isVisible());
+    EXPECT_TRUE(level->homeButton->isVisible());
+    EXPECT_FALSE(level->toolPanel->isVisible());
+    frame(); // called between frames: the first step is in the second frame from here
+    frame();
+    ASSERT_TRUE(writtenToDisk(dataDir / ClipName));
+    SavedPhoto acrossFrames = readPhoto(dataDir / ClipName);
+    EXPECT_EQ(acrossFrames.image.rgba, atOnce.image.rgba);
+
+    std::filesystem::remove(dataDir / ClipName);
+    level->PhotoClick({});
+    EXPECT_TRUE(FileUtils::getInstance()->isFileExist((dataDir / ClipName).string()));
+    EXPECT_EQ(readPhoto(dataDir / ClipName).image.rgba, atOnce.image.rgba);
 }
 
 // The craft stands in the middle of the photo wherever it lies on the table; one too big for
