@@ -256,7 +256,8 @@ void Label::renderAhead(const std::string& text, const std::string& fontFile, fl
     std::lock_guard lock(a.mutex);
     std::string key = aheadKey(path, pixelSize, text);
     if (a.texts.count(key)) return;
-    a.texts.emplace(std::move(key), std::async(std::launch::async, rasteriseOnWorker, path, pixelSize, text).share());
+    a.texts.emplace(std::move(key),
+                    std::async(std::launch::async, rasteriseOnWorker, path, pixelSize, text).share());
 }
 
 unsigned Label::renderedAheadCount() {

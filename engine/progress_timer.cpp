@@ -160,8 +160,8 @@ void ProgressTimer::draw(Renderer& renderer, const Affine& transform, float disp
         // Only the picture's kept part has pixels, and in an atlas page what lies beyond it is
         // other pictures: each triangle of the fan is cut to that part's texture coordinates.
         const Rect kept = texture->keptRect();
-        Vec2 a = texture->texCoordForPoint(kept.origin), b = texture->texCoordForPoint(
-                                                              {kept.getMaxX(), kept.getMaxY()});
+        Vec2 a = texture->texCoordForPoint(kept.origin),
+             b = texture->texCoordForPoint({kept.getMaxX(), kept.getMaxY()});
         if (texture->isOriginBottomLeft()) a.y = 1.f - a.y, b.y = 1.f - b.y;
         const float u0 = std::min(a.x, b.x), u1 = std::max(a.x, b.x), v0 = std::min(a.y, b.y),
                     v1 = std::max(a.y, b.y);
@@ -172,10 +172,14 @@ void ProgressTimer::draw(Renderer& renderer, const Affine& transform, float disp
             for (int edge = 0; edge < 4 && count > 0; ++edge) {
                 auto inside = [&](const Vertex& v) {
                     switch (edge) {
-                    case 0: return v.u >= u0;
-                    case 1: return v.u <= u1;
-                    case 2: return v.v >= v0;
-                    default: return v.v <= v1;
+                    case 0:
+                        return v.u >= u0;
+                    case 1:
+                        return v.u <= u1;
+                    case 2:
+                        return v.v >= v0;
+                    default:
+                        return v.v <= v1;
                     }
                 };
                 auto cross = [&](const Vertex& p, const Vertex& q) {

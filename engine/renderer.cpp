@@ -405,8 +405,8 @@ void Renderer::flush() {
         glUniform2f(program.uScale, 2.f / target.unitsWide, 2.f / target.unitsHigh);
         glUniform2f(program.uOffset, -1.f, -1.f);
     };
-    const bool opaqueFirst = opaqueQuads_.size() >= kOpaquePassQuads && targets_.size() == 1 &&
-                             order_ <= kMaxDrawOrder;
+    const bool opaqueFirst =
+        opaqueQuads_.size() >= kOpaquePassQuads && targets_.size() == 1 && order_ <= kMaxDrawOrder;
     if (!opaqueFirst) {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices_.size() * sizeof(uint16_t)), indices_.data(),
                      GL_STREAM_DRAW);

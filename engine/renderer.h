@@ -169,7 +169,7 @@ class Renderer {
     // How a draw's vertices go into the batch.
     struct Queued {
         bool ok = false;
-        float unit = 0; // with the order, as the vertices carry it
+        float unit = 0;           // with the order, as the vertices carry it
         bool keepRGB = false;     // alpha 0: adds its colour
         bool keepAlpha = false;   // colour 0: erases
         bool lowersAlpha = false; // may lower a render target's alpha

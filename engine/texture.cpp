@@ -297,8 +297,7 @@ const TextureCache::AtlasEntry* TextureCache::atlasFor(const std::string& fullPa
             e.opaque = opaque == 1;
             // The box of visible pixels, when the line gives it.
             int vx = 0, vy = 0, vw = 0, vh = 0;
-            if (fields >> vx >> vy >> vw >> vh)
-                e.visible = Rect(float(vx), float(vy), float(vw), float(vh));
+            if (fields >> vx >> vy >> vw >> vh) e.visible = Rect(float(vx), float(vy), float(vw), float(vh));
             index->second[name] = std::move(e);
         }
     }

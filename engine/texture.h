@@ -14,8 +14,8 @@
 // size, so sprites, bars and touch tests see the picture as it was drawn.
 //
 // Most pictures are also packed into atlas pages at build time (tools/atlaspack.cpp; each set's
-// atlas.txt says where each picture lies in which page of its atlas/ folder). A page is one texture; the cache hands
-// out a frame for each picture on it: a texture that shares the page's GL texture and maps the
+// atlas.txt says where each picture lies in which page of its atlas/ folder). A page is one texture; the
+// cache hands out a frame for each picture on it: a texture that shares the page's GL texture and maps the
 // picture's points to its part of the page, so everything above holds for it unchanged.
 
 #include "engine/image.h"
@@ -57,7 +57,8 @@ class Texture2D : public Object {
     // draws with the page's texture. opaque: every pixel of the picture is.
     // visible: the box of its pixels that are not clear, in the picture's pixels (empty: the
     // whole picture).
-    bool initAsFrame(Ref<Texture2D> page, int x, int y, int width, int height, bool opaque, Rect visible = {});
+    bool initAsFrame(Ref<Texture2D> page, int x, int y, int width, int height, bool opaque,
+                     Rect visible = {});
 
     // The atlas page a frame lies in, or null for a texture of its own.
     Texture2D* page() const { return page_.get(); }
@@ -191,7 +192,8 @@ class TextureCache {
     };
     PictureFile findPicture(const std::string& name);
     // What loading the picture called name reads: its atlas page, with key set to the page's
-    // name in the cache (the page's file name, without its folder), or else the picture's own file (key = name).
+    // name in the cache (the page's file name, without its folder), or else the picture's own file (key =
+    // name).
     PictureFile findLoadUnit(const std::string& name, std::string& key);
     // What every picture texture made from a file gets: counted, and its trimmed margins
     // restored from the picture set's trim index (main thread).

@@ -198,7 +198,8 @@ void TextureLoader::preload(const std::vector<std::string>& names) {
     // Still cached from an earlier scene: kept now until a scene shows it again.
     auto keepCached = [this](Texture2D* cached, const std::string& key) {
         cached->markAwaited();
-        auto known = std::find_if(ahead_.begin(), ahead_.end(), [&](const Ahead& a) { return a.name == key; });
+        auto known =
+            std::find_if(ahead_.begin(), ahead_.end(), [&](const Ahead& a) { return a.name == key; });
         if (known == ahead_.end())
             ahead_.push_back({key, scenes_});
         else

@@ -43,8 +43,9 @@ class TextureLoader {
     static void destroyInstance();
 
     // Queues asset pictures by name (main thread); a picture packed in an atlas queues its
-    // page (once for all the page's pictures), which the cache then holds under the page's name. Names already queued are skipped, and cached ones are kept
-    // until shown again; a name no search path finds is left to addImage (which logs it when it is used).
+    // page (once for all the page's pictures), which the cache then holds under the page's name. Names
+    // already queued are skipped, and cached ones are kept until shown again; a name no search path finds is
+    // left to addImage (which logs it when it is used).
     void preload(const std::vector<std::string>& names);
     void preload(std::initializer_list<const char*> names);
     // Uploads finished pictures into the cache until the budget is spent (at least one, when
@@ -159,10 +160,10 @@ class TextureLoader {
         std::filesystem::file_time_type time{};
     };
     std::unordered_map<std::string, WriteResult> writeResults_;
-    mutable std::unordered_map<std::string, Ref<Texture2D>> written_; // main thread only
-    void keepPromises(const std::string& path) const;                  // all when path is empty
+    mutable std::unordered_map<std::string, Ref<Texture2D>> written_;         // main thread only
+    void keepPromises(const std::string& path) const;                         // all when path is empty
     mutable std::unordered_map<std::string, std::function<void()>> promised_; // main thread only
-    std::vector<std::shared_ptr<Picture>> ready_;                     // decoded, in finishing order
+    std::vector<std::shared_ptr<Picture>> ready_;                             // decoded, in finishing order
     std::vector<std::thread> workers_;
     std::thread::id mainThread_;
     std::vector<std::string> missed_;

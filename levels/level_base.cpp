@@ -272,8 +272,9 @@ void LevelBase::startPhoto(std::initializer_list<Node*> hidden, std::initializer
     PhotoInProgress& photo = *photo_;
     photo.texture = texture;
     // The popup waits far above the screen; it is no part of the craft.
-    for (Node* n : {static_cast<Node*>(bgSprite), static_cast<Node*>(toolPanel), static_cast<Node*>(bgGradient),
-                    static_cast<Node*>(homeButton), static_cast<Node*>(completePopup)})
+    for (Node* n :
+         {static_cast<Node*>(bgSprite), static_cast<Node*>(toolPanel), static_cast<Node*>(bgGradient),
+          static_cast<Node*>(homeButton), static_cast<Node*>(completePopup)})
         if (n) photo.leftOut.emplace_back(n);
     for (Node* n : hidden)
         if (n) photo.leftOut.emplace_back(n);

@@ -134,8 +134,8 @@ class LevelBase : public engine::Layer {
         int step = 0;                                       // 1: drawn once, 2: framed
         unsigned long frame = 0;                            // the frame of the last step
     };
-    void startPhoto(std::initializer_list<engine::Node*> hidden, std::initializer_list<engine::Node*> staysHidden,
-                    bool acrossFrames);
+    void startPhoto(std::initializer_list<engine::Node*> hidden,
+                    std::initializer_list<engine::Node*> staysHidden, bool acrossFrames);
     void photoStep();
     void drawPhoto(engine::Vec2 designPoint, float scale, bool clear);
     static std::string photoPath();

@@ -79,7 +79,8 @@ struct Skyline {
         // Merge neighbours at the same height.
         segments.clear();
         for (const Segment& s : next) {
-            if (!segments.empty() && segments.back().y == s.y && segments.back().x + segments.back().width == s.x)
+            if (!segments.empty() && segments.back().y == s.y &&
+                segments.back().x + segments.back().width == s.x)
                 segments.back().width += s.width;
             else
                 segments.push_back(s);
@@ -144,7 +145,8 @@ inline Packing pack(const std::vector<Picture>& pictures, int side, int largest 
     size_t bestArea = 0;
     bool found = false;
     for (const std::vector<size_t>* sequence : {&order, &tallestFirst})
-        for (int width = widest; width <= side; width = width == side ? side + 1 : std::min(side, width + 32)) {
+        for (int width = widest; width <= side;
+             width = width == side ? side + 1 : std::min(side, width + 32)) {
             Packing packing = detail::packInOrder(pictures, *sequence, width, side);
             const size_t pixels = detail::area(packing);
             if (!found || packing.pages.size() < best.pages.size() ||

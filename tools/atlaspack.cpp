@@ -132,8 +132,8 @@ int main(int argc, char** argv) {
         for (const atlas::Placement& at : p.placements) {
             const atlas::Picture& picture = pictures[at.picture];
             const std::array<int, 4> visible = atlas::visibleBox(picture);
-            index += picture.name + " " + pageName + " " + std::to_string(at.x) + " " + std::to_string(at.y) + " " +
-                     std::to_string(picture.width) + " " + std::to_string(picture.height) + " " +
+            index += picture.name + " " + pageName + " " + std::to_string(at.x) + " " + std::to_string(at.y) +
+                     " " + std::to_string(picture.width) + " " + std::to_string(picture.height) + " " +
                      (atlas::isOpaque(picture) ? "1" : "0");
             for (int v : visible)
                 index += " " + std::to_string(v);
@@ -143,7 +143,8 @@ int main(int argc, char** argv) {
     // Pages of an earlier, larger packing of the same stem.
     for (size_t page = packing.pages.size();; ++page) {
         std::error_code error;
-        if (!std::filesystem::remove(pageDir + "/" + stem + "-" + std::to_string(page) + ".png", error)) break;
+        if (!std::filesystem::remove(pageDir + "/" + stem + "-" + std::to_string(page) + ".png", error))
+            break;
     }
     if (!writeFile(indexPath, index.data(), index.size())) {
         std::fprintf(stderr, "atlaspack: cannot write %s\n", indexPath.c_str());

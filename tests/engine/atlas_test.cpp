@@ -17,7 +17,8 @@ using engine::TextureCache;
 atlas::Picture solid(const std::string& name, int w, int h, unsigned char shade) {
     atlas::Picture p{name, w, h, std::vector<unsigned char>(size_t(w) * h * 4)};
     for (size_t i = 0; i < p.rgba.size(); i += 4)
-        p.rgba[i] = shade, p.rgba[i + 1] = uint8_t(i / 4), p.rgba[i + 2] = uint8_t(i / 4 / w), p.rgba[i + 3] = 255;
+        p.rgba[i] = shade, p.rgba[i + 1] = uint8_t(i / 4), p.rgba[i + 2] = uint8_t(i / 4 / w),
+        p.rgba[i + 3] = 255;
     return p;
 }
 
@@ -39,7 +40,8 @@ TEST(AtlasPacker, CellsLieApartWithinTheirPagesAndRepeatTheEdges) {
         SCOPED_TRACE(c.name);
         std::vector<atlas::Picture> pictures;
         for (const auto& [w, h] : c.sizes)
-            pictures.push_back(solid("p" + std::to_string(pictures.size()), w, h, uint8_t(40 + pictures.size())));
+            pictures.push_back(
+                solid("p" + std::to_string(pictures.size()), w, h, uint8_t(40 + pictures.size())));
         const atlas::Packing packing = atlas::pack(pictures, c.side);
         EXPECT_EQ(packing.pages.size(), c.pages);
         EXPECT_EQ(packing.leftOut.size(), c.leftOut);
@@ -89,7 +91,9 @@ class AtlasPictureTest : public GfxTest {
         if (y < 10) return x < 18 ? kRed : kGreen;
         return x < 18 ? kBlue : kWhite;
     }
-    static Rgba edgePixel(int x, int y) { return x < 5 ? (y < 3 ? kRed : kBlue) : (y < 3 ? kGreen : Rgba{90, 40, 200, 255}); }
+    static Rgba edgePixel(int x, int y) {
+        return x < 5 ? (y < 3 ? kRed : kBlue) : (y < 3 ? kGreen : Rgba{90, 40, 200, 255});
+    }
 
     void SetUp() override {
         GfxTest::SetUp();
@@ -162,7 +166,8 @@ TEST_F(AtlasPictureTest, AFrameMeasuresAndDrawsAsItsOwnFile) {
     // The file of the picture itself is still what findPicture names (its pixels can be read).
     EXPECT_EQ(cache->findPicture("trimmed.png").fullPath, (root / "assets" / "trimmed.png").string());
     std::string key;
-    EXPECT_EQ(cache->findLoadUnit("trimmed.png", key).fullPath, (root / "assets" / "atlas" / "atlas-test-0.png").string());
+    EXPECT_EQ(cache->findLoadUnit("trimmed.png", key).fullPath,
+              (root / "assets" / "atlas" / "atlas-test-0.png").string());
     EXPECT_EQ(key, "atlas-test-0.png");
 
     struct Case {
@@ -182,7 +187,8 @@ TEST_F(AtlasPictureTest, AFrameMeasuresAndDrawsAsItsOwnFile) {
         {"a part (across the kept edge of the trimmed one)",
          [](Sprite* s) {
              const engine::Size size = s->getContentSize();
-             s->setTextureRect({size.width * 0.2f, size.height * 0.25f, size.width * 0.5f, size.height * 0.5f});
+             s->setTextureRect(
+                 {size.width * 0.2f, size.height * 0.25f, size.width * 0.5f, size.height * 0.5f});
          }},
         {"a part inside, flipped both ways",
          [](Sprite* s) {
@@ -219,8 +225,8 @@ TEST_F(AtlasPictureTest, BarsAndSweepsShowTheSamePartAsTheirOwnFiles) {
     for (const char* name : {"trimmed.png", "edge.png"})
         for (ProgressTimer::Type type : {ProgressTimer::Type::Bar, ProgressTimer::Type::Radial})
             for (float percent : {35.f, 80.f}) {
-                SCOPED_TRACE(::testing::Message() << name << (type == ProgressTimer::Type::Bar ? " bar " : " radial ")
-                                                  << percent);
+                SCOPED_TRACE(::testing::Message()
+                             << name << (type == ProgressTimer::Type::Bar ? " bar " : " radial ") << percent);
                 std::vector<std::vector<uint8_t>> drawn;
                 for (const std::string& picture : {std::string("loose_") + name, std::string(name)}) {
                     ProgressTimer* timer = ProgressTimer::create(Sprite::create(picture));

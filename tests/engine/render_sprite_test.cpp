@@ -210,11 +210,11 @@ TEST_F(SpriteTest, OpaqueSpritesDrawnAheadLeaveEveryPixelAsDrawingInOrder) {
         s->setPosition(float((i * 37) % 230), float((i * 53) % 150));
         s->setRotation(float((i * 29) % 360));
         s->setScale(0.7f + float(i % 5) * 0.4f);
-        if (i % 11 == 0) s->setColor({255, 120, 60});   // tinted, still opaque
-        if (i % 13 == 0) s->setOpacity(128);            // not opaque: stays in order
+        if (i % 11 == 0) s->setColor({255, 120, 60}); // tinted, still opaque
+        if (i % 13 == 0) s->setOpacity(128);          // not opaque: stays in order
         if (i % 17 == 0) s->setBlendFunc(engine::BlendFunc::additive());
         if (i % 19 == 0) s->setBlendFunc(engine::BlendFunc::erase());
-        root->addChild(s, i % 3 == 0 ? -i : i);         // drawing order differs from insertion
+        root->addChild(s, i % 3 == 0 ? -i : i); // drawing order differs from insertion
     }
     auto windowPixels = [] {
         std::vector<uint8_t> pixels(size_t(240) * 160 * 4);
@@ -237,7 +237,8 @@ TEST_F(SpriteTest, OpaqueSpritesDrawnAheadLeaveEveryPixelAsDrawingInOrder) {
     const std::vector<uint8_t> inOrder = windowPixels();
     size_t differing = 0, firstDiffering = 0;
     for (size_t i = 0; i < inOrder.size(); i += 4)
-        if (!std::equal(&inOrder[i], &inOrder[i] + 3, &batched[i]) && differing++ == 0) firstDiffering = i / 4;
+        if (!std::equal(&inOrder[i], &inOrder[i] + 3, &batched[i]) && differing++ == 0)
+            firstDiffering = i / 4;
     EXPECT_EQ(differing, 0u) << "first at x " << firstDiffering % 240 << ", y " << firstDiffering / 240;
 }
 
