@@ -135,8 +135,10 @@ int main(int argc, char** argv) {
             index += picture.name + " " + pageName + " " + std::to_string(at.x) + " " + std::to_string(at.y) +
                      " " + std::to_string(picture.width) + " " + std::to_string(picture.height) + " " +
                      (atlas::isOpaque(picture) ? "1" : "0");
-            for (int v : visible)
-                index += " " + std::to_string(v);
+            for (int v : visible) {
+                index += ' ';
+                index += std::to_string(v);
+            }
             index += "\n";
         }
     }

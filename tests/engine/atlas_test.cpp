@@ -41,7 +41,7 @@ TEST(AtlasPacker, CellsLieApartWithinTheirPagesAndRepeatTheEdges) {
         std::vector<atlas::Picture> pictures;
         for (const auto& [w, h] : c.sizes)
             pictures.push_back(
-                solid("p" + std::to_string(pictures.size()), w, h, uint8_t(40 + pictures.size())));
+                solid(std::string("p").append(std::to_string(pictures.size())), w, h, uint8_t(40 + pictures.size())));
         const atlas::Packing packing = atlas::pack(pictures, c.side);
         EXPECT_EQ(packing.pages.size(), c.pages);
         EXPECT_EQ(packing.leftOut.size(), c.leftOut);
@@ -129,8 +129,10 @@ class AtlasPictureTest : public GfxTest {
             index += p.name + " atlas-test-0.png " + std::to_string(at.x) + " " + std::to_string(at.y) + " " +
                      std::to_string(p.width) + " " + std::to_string(p.height) + " " +
                      (atlas::isOpaque(p) ? "1" : "0");
-            for (int v : atlas::visibleBox(p))
-                index += " " + std::to_string(v);
+            for (int v : atlas::visibleBox(p)) {
+                index += ' ';
+                index += std::to_string(v);
+            }
             index += "\n";
         }
         writeBytes("atlas.txt", std::vector<uint8_t>(index.begin(), index.end()));
