@@ -40,8 +40,8 @@ TEST(AtlasPacker, CellsLieApartWithinTheirPagesAndRepeatTheEdges) {
         SCOPED_TRACE(c.name);
         std::vector<atlas::Picture> pictures;
         for (const auto& [w, h] : c.sizes)
-            pictures.push_back(
-                solid(std::string("p").append(std::to_string(pictures.size())), w, h, uint8_t(40 + pictures.size())));
+            pictures.push_back(solid(std::string("p").append(std::to_string(pictures.size())), w, h,
+                                     uint8_t(40 + pictures.size())));
         const atlas::Packing packing = atlas::pack(pictures, c.side);
         EXPECT_EQ(packing.pages.size(), c.pages);
         EXPECT_EQ(packing.leftOut.size(), c.leftOut);
