@@ -15,6 +15,7 @@
 // page is left out of the index (the game loads its own file). Older pages of STEM beyond the
 // last one written are removed. Outputs are written to temporary files and renamed.
 #include "atlas_packer.h"
+#include "tool_files.h"
 
 #include <spng.h>
 
@@ -28,30 +29,8 @@
 
 namespace {
 
-bool readFile(const std::string& path, std::vector<unsigned char>& bytes) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    unsigned char buffer[65536];
-    size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + count);
-    const bool ok = !std::ferror(file);
-    std::fclose(file);
-    return ok;
-}
-
-bool writeFile(const std::string& path, const void* data, size_t size) {
-    const std::string temporary = path + ".tmp";
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) return false;
-    const bool written = std::fwrite(data, 1, size, file) == size;
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
-}
+using tool_files::readFile;
+using tool_files::writeFile;
 
 bool decode(const std::vector<unsigned char>& bytes, atlas::Picture& picture) {
     spng_ctx* ctx = spng_ctx_new(0);

@@ -2,6 +2,8 @@
 //   png2jpg IN.png OUT.jpg [QUALITY]
 // Transparent pixels are laid over white, since JPEG has no alpha. The output is written
 // to OUT.jpg.tmp and renamed, so a failed run never leaves a half-written picture.
+#include "tool_files.h"
+
 #include <spng.h>
 
 #include <cstdio>
@@ -12,6 +14,8 @@
 
 namespace {
 
+using tool_files::readFile;
+
 constexpr int defaultQuality = 90;
 
 struct Image {
@@ -19,18 +23,6 @@ struct Image {
     int height = 0;
     std::vector<unsigned char> rgb;
 };
-
-bool readFile(const char* path, std::vector<unsigned char>& bytes) {
-    FILE* file = std::fopen(path, "rb");
-    if (!file) return false;
-    unsigned char buffer[65536];
-    size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + count);
-    const bool ok = !std::ferror(file);
-    std::fclose(file);
-    return ok;
-}
 
 bool decodePng(const std::vector<unsigned char>& bytes, Image& image) {
     spng_ctx* ctx = spng_ctx_new(0);

@@ -9,6 +9,8 @@
 // own content scale, for a picture rasterised at another scale than the rest of its set. A
 // picture with no visible pixel keeps one
 // transparent pixel. Outputs are written to a temporary file and renamed.
+#include "tool_files.h"
+
 #include <spng.h>
 
 #include <algorithm>
@@ -20,32 +22,10 @@
 
 namespace {
 
+using tool_files::readFile;
+using tool_files::writeFile;
+
 constexpr int kMargin = 2;
-
-bool readFile(const char* path, std::vector<unsigned char>& bytes) {
-    FILE* file = std::fopen(path, "rb");
-    if (!file) return false;
-    unsigned char buffer[65536];
-    size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + count);
-    const bool ok = !std::ferror(file);
-    std::fclose(file);
-    return ok;
-}
-
-bool writeFile(const std::string& path, const void* data, size_t size) {
-    const std::string temporary = path + ".tmp";
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) return false;
-    const bool written = std::fwrite(data, 1, size, file) == size;
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
-}
 
 struct Picture {
     int width = 0, height = 0;
