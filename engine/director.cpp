@@ -218,7 +218,9 @@ void Director::mainLoop(float dt) {
         hook();
     UserDefault::getInstance()->persistIfDirty();
     ++totalFrames_;
-    lastFrameSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count();
+    lastFrameSeconds_ =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count() + inputSeconds_;
+    inputSeconds_ = 0;
     peakFrameSeconds_ = std::max(peakFrameSeconds_, lastFrameSeconds_);
 }
 

@@ -81,9 +81,12 @@ class Director {
     double getTotalTime() const { return totalTime_; }
     unsigned long getTotalFrames() const { return totalFrames_; }
     float getDeltaTime() const { return deltaTime_; }
-    // Wall time the last mainLoop took on this thread (its CPU time: updates, scene changes,
-    // uploads, drawing and the swap), and the longest since resetFramePeak().
+    // Wall time the last frame took on this thread: its mainLoop (updates, scene changes,
+    // uploads, drawing and the swap) and the touches and keys handled since the frame before
+    // (a tap may build the next scene), and the longest since resetFramePeak().
     double getLastFrameSeconds() const { return lastFrameSeconds_; }
+    // Time spent handling input for the coming frame (the view adds it).
+    void addInputSeconds(double seconds) { inputSeconds_ += seconds; }
     double getPeakFrameSeconds() const { return peakFrameSeconds_; }
     void resetFramePeak() { peakFrameSeconds_ = 0; }
 
@@ -119,7 +122,7 @@ class Director {
     double totalTime_ = 0;
     unsigned long totalFrames_ = 0;
     float deltaTime_ = 0;
-    double lastFrameSeconds_ = 0, peakFrameSeconds_ = 0;
+    double lastFrameSeconds_ = 0, peakFrameSeconds_ = 0, inputSeconds_ = 0;
     Scheduler scheduler_;
     ActionManager actionManager_;
     std::unique_ptr<EventDispatcher> eventDispatcher_;

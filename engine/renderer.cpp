@@ -318,6 +318,7 @@ void Renderer::beginFrame(Size drawablePixels, Size designSize) {
     targets_.push_back({defaultFramebuffer_, int(drawable_.width), int(drawable_.height), design_.width,
                         design_.height, 0, 0});
     order_ = 0;
+    shade_ = 1;
     applyTarget();
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -367,7 +368,10 @@ void Renderer::applyScissor() {
 }
 
 void Renderer::flush() {
-    if (indices_.empty()) return;
+    if (indices_.empty()) {
+        clearBatch();
+        return;
+    }
     if (!program_) {
         clearBatch();
         pendingCovered_ = 0;
@@ -375,12 +379,6 @@ void Renderer::flush() {
         return;
     }
     const Target& target = targets_.back();
-    // Units the batch does not use get the white texture: none of them may hold the texture
-    // being drawn into. Unit 0 is left active, as the rest of the engine expects.
-    for (int i = units_ - 1; i >= 0; --i) {
-        glActiveTexture(GLenum(GL_TEXTURE0 + i));
-        glBindTexture(GL_TEXTURE_2D, i < batch_.textureCount ? batch_.textures[i] : whiteTexture_);
-    }
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
 
@@ -407,16 +405,21 @@ void Renderer::flush() {
     };
     const bool opaqueFirst =
         opaqueQuads_.size() >= kOpaquePassQuads && targets_.size() == 1 && order_ <= kMaxDrawOrder;
-    if (!opaqueFirst) {
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices_.size() * sizeof(uint16_t)), indices_.data(),
+    // The closed batches and (unless its opaque quads go first) the one being filled.
+    const size_t ordered = opaqueFirst ? batchStart_ : indices_.size();
+    if (ordered > 0)
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(ordered * sizeof(uint16_t)), indices_.data(),
                      GL_STREAM_DRAW);
-        useProgram(variantFor(batch_.textureCount));
-        glEnable(GL_BLEND);
-        glBlendFunc(batch_.blend.src, batch_.blend.dst);
-        glDrawElements(GL_TRIANGLES, GLsizei(indices_.size()), GL_UNSIGNED_SHORT, nullptr);
-        ++drawCalls_;
-    } else {
-        drawOpaqueFirst(useProgram);
+    for (int i = 0; i < closedCount_; ++i)
+        drawBatch(closed_[i], useProgram);
+    if (indices_.size() > batchStart_) {
+        if (!opaqueFirst) {
+            batch_.firstIndex = batchStart_;
+            batch_.indexCount = indices_.size() - batchStart_;
+            drawBatch(batch_, useProgram);
+        } else {
+            drawOpaqueFirst(useProgram);
+        }
     }
     covered_ += pendingCovered_;
     pendingCovered_ = 0;
@@ -424,11 +427,46 @@ void Renderer::flush() {
     clearBatch();
 }
 
+template <typename UseProgram> void Renderer::drawBatch(const Batch& batch, UseProgram& useProgram) {
+    // Units the batch does not use get the white texture: none of them may hold the texture
+    // being drawn into. Unit 0 is left active, as the rest of the engine expects.
+    for (int i = units_ - 1; i >= 0; --i) {
+        glActiveTexture(GLenum(GL_TEXTURE0 + i));
+        glBindTexture(GL_TEXTURE_2D, i < batch.textureCount ? batch.textures[i] : whiteTexture_);
+    }
+    useProgram(variantFor(batch.textureCount));
+    glEnable(GL_BLEND);
+    glBlendFunc(batch.blend.src, batch.blend.dst);
+    glDrawElements(GL_TRIANGLES, GLsizei(batch.indexCount), GL_UNSIGNED_SHORT,
+                   reinterpret_cast<const void*>(batch.firstIndex * sizeof(uint16_t)));
+    ++drawCalls_;
+}
+
+void Renderer::closeBatch() {
+    if (indices_.size() == batchStart_) return;
+    // Opaque quads drawn ahead are ordered within one batch; the last batch slot flushes too.
+    if (closedCount_ == kMaxClosedBatches || opaqueQuads_.size() >= kOpaquePassQuads) {
+        flush();
+        return;
+    }
+    Batch& closed = closed_[closedCount_++];
+    closed = batch_;
+    closed.firstIndex = batchStart_;
+    closed.indexCount = indices_.size() - batchStart_;
+    batchStart_ = indices_.size();
+    batch_.textureCount = 0;
+    opaqueQuads_.clear();
+    batchCovered_ = 0;
+}
+
 void Renderer::clearBatch() {
     vertices_.clear();
     indices_.clear();
     opaqueQuads_.clear();
     batch_.textureCount = 0;
+    closedCount_ = 0;
+    batchStart_ = 0;
+    batchCovered_ = 0;
 }
 
 // The opaque quads of the batch replace what is under them whatever the order, so they go
@@ -437,6 +475,10 @@ void Renderer::clearBatch() {
 // drawn in order: the latest opaque quad over it, then what was drawn over that, blended in
 // order.
 template <typename UseProgram> void Renderer::drawOpaqueFirst(UseProgram& useProgram) {
+    for (int i = units_ - 1; i >= 0; --i) {
+        glActiveTexture(GLenum(GL_TEXTURE0 + i));
+        glBindTexture(GL_TEXTURE_2D, i < batch_.textureCount ? batch_.textures[i] : whiteTexture_);
+    }
     reordered_.clear();
     size_t groupEnd[kMaxTextureUnits] = {};
     for (int unit = 0; unit < batch_.textureCount; ++unit) {
@@ -448,7 +490,7 @@ template <typename UseProgram> void Renderer::drawOpaqueFirst(UseProgram& usePro
         groupEnd[unit] = reordered_.size();
     }
     const size_t opaqueEnd = reordered_.size();
-    size_t from = 0;
+    size_t from = batchStart_;
     for (const OpaqueQuad& quad : opaqueQuads_) {
         reordered_.insert(reordered_.end(), indices_.begin() + std::ptrdiff_t(from),
                           indices_.begin() + std::ptrdiff_t(quad.firstIndex));
@@ -510,9 +552,19 @@ Renderer::Queued Renderer::prepareBatch(const Texture2D* texture, BlendFunc blen
     int unit = 0;
     while (unit < batch_.textureCount && batch_.textures[unit] != name)
         ++unit;
-    if (!indices_.empty() &&
-        (!(blend == batch_.blend) || unit == units_ || vertices_.size() + vertexCount > kMaxBatchVertices)) {
+    if (vertices_.size() + vertexCount > kMaxBatchVertices) {
         flush();
+        unit = 0;
+    }
+    // A new texture that would take the batch to a shader with more units, when the batch
+    // already covers much of the window, starts a batch instead.
+    const int count = batch_.textureCount;
+    const bool widens = unit == count && count > 0 && (count & (count - 1)) == 0 && targets_.size() == 1;
+    const double screen = double(design_.width) * design_.height;
+    if (indices_.size() > batchStart_ &&
+        (!(blend == batch_.blend) || unit == units_ ||
+         (widens && screen > 0 && batchCovered_ / screen * count > kWideBatchScreens))) {
+        closeBatch();
         unit = 0;
     }
     if (unit == batch_.textureCount) batch_.textures[batch_.textureCount++] = name;
@@ -545,6 +597,11 @@ void Renderer::queueVertices(const Queued& queued, const Vertex* vertices, size_
             }
         }
         BatchVertex out{v.x, v.y, v.u, v.v, v.r, v.g, v.b, v.a, queued.unit};
+        if (!offscreen && shade_ < 1) {
+            out.r = uint8_t(float(out.r) * shade_ + 0.5f);
+            out.g = uint8_t(float(out.g) * shade_ + 0.5f);
+            out.b = uint8_t(float(out.b) * shade_ + 0.5f);
+        }
         if (queued.keepRGB) out.a = 0;
         if (queued.keepAlpha) out.r = out.g = out.b = 0;
         vertices_.push_back(out);
@@ -774,7 +831,9 @@ void Renderer::drawQuad(const Texture2D* texture, BlendFunc blend, const Vertex 
     indices_.insert(indices_.end(), quad, quad + 6);
     if (targets_.size() == 1) {
         const uint16_t local[6] = {0, 1, 2, 2, 1, 3};
-        pendingCovered_ += queuedArea(corners, local, 6, visibleRect());
+        const double area = queuedArea(corners, local, 6, visibleRect());
+        pendingCovered_ += area;
+        batchCovered_ += area;
     }
 }
 
@@ -792,9 +851,12 @@ void Renderer::drawTriangles(const Texture2D* texture, BlendFunc blend, const Ve
     }
     // Keep whole triangles only (an out-of-range index dropped one vertex of a triangle).
     indices_.resize(indices_.size() - (indices_.size() % 3));
-    if (targets_.size() == 1 && indices_.size() > firstIndex)
-        pendingCovered_ += queuedArea(vertices_.data(), indices_.data() + firstIndex,
-                                      indices_.size() - firstIndex, visibleRect());
+    if (targets_.size() == 1 && indices_.size() > firstIndex) {
+        const double area = queuedArea(vertices_.data(), indices_.data() + firstIndex,
+                                       indices_.size() - firstIndex, visibleRect());
+        pendingCovered_ += area;
+        batchCovered_ += area;
+    }
 }
 
 void Renderer::drawColorRect(const Affine& transform, Rect rect, Color4F color) {

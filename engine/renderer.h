@@ -28,6 +28,7 @@
 #include "engine/math.h"
 #include "engine/node.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -71,8 +72,15 @@ class Renderer {
     // A frame of the game went by without being drawn (headless runs): what it drew into render
     // textures is not counted with the next frame drawn.
     void frameNotDrawn() { drawCalls_ = 0; }
-    // Fills a rectangle given in the current target's coordinates (fade transitions).
+    // Fills a rectangle given in the current target's coordinates.
     void drawColorRect(const Affine& transform, Rect rect, Color4F color);
+    // Until set back to 1, what is queued on the window is drawn with its colour times shade
+    // (0: black): the picture a black rectangle of opacity 1 - shade drawn over it would give,
+    // with every blend that adds to what is below in proportion to the source (the usual,
+    // adding and erasing), and without filling the window once more. Render textures are
+    // drawn as they are.
+    void setWindowShade(float shade) { shade_ = std::clamp(shade, 0.f, 1.f); }
+    float windowShade() const { return shade_; }
 
     // Queues a quad: corners bottom-left, bottom-right, top-left, top-right. A null texture
     // draws plain colour.
@@ -165,6 +173,7 @@ class Renderer {
         unsigned textures[kMaxTextureUnits] = {};
         int textureCount = 0;
         BlendFunc blend;
+        size_t firstIndex = 0, indexCount = 0; // of a closed batch, in indices_
     };
     // How a draw's vertices go into the batch.
     struct Queued {
@@ -175,6 +184,12 @@ class Renderer {
         bool lowersAlpha = false; // may lower a render target's alpha
     };
     void clearBatch();
+    // Ends the batch being filled without drawing it: it waits, with the batches closed
+    // before it, for the next flush (so an opaque picture covering the window can still drop
+    // it). Flushes when no room is left for another closed batch.
+    void closeBatch();
+    // Binds a batch's textures and draws its indices (already in the index buffer).
+    template <typename UseProgram> void drawBatch(const Batch& batch, UseProgram& useProgram);
     template <typename UseProgram> void drawOpaqueFirst(UseProgram& useProgram);
     void applyTarget();
     void applyScissor();
@@ -213,6 +228,19 @@ class Renderer {
     std::vector<OpaqueQuad> opaqueQuads_;
     std::vector<uint16_t> reordered_; // indices as drawn when opaque quads go first
     Batch batch_;
+    float shade_ = 1;
+    // Batches closed on the current target and clip and not drawn yet, in drawing order; the
+    // batch being filled starts at batchStart_ in indices_.
+    static constexpr int kMaxClosedBatches = 8;
+    Batch closed_[kMaxClosedBatches];
+    int closedCount_ = 0;
+    size_t batchStart_ = 0;
+    // Area of the batch being filled on the window, in design units squared. A batch that
+    // covers much of the window is not widened to more texture units: the shader for more
+    // units may read every one of them at each pixel (a software rasteriser does), so the
+    // next texture starts a batch of its own instead. The threshold is in screens per unit.
+    double batchCovered_ = 0;
+    static constexpr double kWideBatchScreens = 0.5;
     bool windowDepth_ = false; // the window has a depth buffer fine enough for draw orders
     unsigned order_ = 0;       // draws numbered on the window this frame
     std::vector<Target> targets_;

@@ -72,9 +72,11 @@ void TransitionFade::visit(Renderer& renderer, const Affine& parentTransform, fl
         shown = inScene_;
         black = 0;
     }
+    // The scene is drawn darker instead of under a black rectangle: one fill of the window less.
+    const float shade = renderer.windowShade();
+    renderer.setWindowShade(shade * (1.f - black));
     if (shown) shown->visit(renderer, parentTransform, parentOpacity);
-    Size win = Director::getInstance()->getWinSize();
-    renderer.drawColorRect(Affine::identity(), Rect(0, 0, win.width, win.height), Color4F(0, 0, 0, black));
+    renderer.setWindowShade(shade);
 }
 
 } // namespace engine

@@ -19,13 +19,13 @@ class TransitionScene : public Scene {
     void start(Scene* outgoing);
     // Ends the transition at once: the outgoing scene is exited and released.
     void finishNow();
+    // Progress 0..1 of the transition.
+    float progress() const;
     ~TransitionScene() override;
 
   protected:
     TransitionScene(float duration, Scene* inScene);
     void update(float dt) override;
-    // Progress 0..1 of the transition.
-    float progress() const;
 
     Scene* inScene_ = nullptr;
     Scene* outScene_ = nullptr;

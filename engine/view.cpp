@@ -7,6 +7,8 @@
 #include "engine/events.h"
 #include "engine/log.h"
 
+#include <chrono>
+
 namespace engine {
 
 namespace {
@@ -48,8 +50,29 @@ Vec2 GLView::convertToUI(Vec2 glPoint) const {
     return {glPoint.x * getScaleX(), (design_.height - glPoint.y) * getScaleY()};
 }
 
+namespace {
+// Counts the time a touch or key takes to handle with the frame it comes before (once, when
+// one handler calls another).
+class InputTimer {
+  public:
+    InputTimer() : start_(std::chrono::steady_clock::now()) { ++depth_; }
+    ~InputTimer() {
+        if (--depth_ == 0)
+            Director::getInstance()->addInputSeconds(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count());
+    }
+    InputTimer(const InputTimer&) = delete;
+    InputTimer& operator=(const InputTimer&) = delete;
+
+  private:
+    static inline int depth_ = 0;
+    std::chrono::steady_clock::time_point start_;
+};
+} // namespace
+
 // The view has one finger (the mouse, or the first finger on a phone).
 void GLView::handleTouchBegin(Vec2 viewPoint) {
+    InputTimer timer;
     if (touchDown_) {
         // A second press without a release: lift the first finger where it last was.
         const Touch* previous = dispatcher().getActiveTouch();
@@ -60,23 +83,27 @@ void GLView::handleTouchBegin(Vec2 viewPoint) {
 }
 
 void GLView::handleTouchMove(Vec2 viewPoint) {
+    InputTimer timer;
     if (!touchDown_) return;
     dispatcher().dispatchTouch(EventTouch::EventCode::MOVED, convertToGL(viewPoint), viewPoint);
 }
 
 void GLView::handleTouchEnd(Vec2 viewPoint) {
+    InputTimer timer;
     if (!touchDown_) return;
     touchDown_ = false;
     dispatcher().dispatchTouch(EventTouch::EventCode::ENDED, convertToGL(viewPoint), viewPoint);
 }
 
 void GLView::handleTouchCancel(Vec2 viewPoint) {
+    InputTimer timer;
     if (!touchDown_) return;
     touchDown_ = false;
     dispatcher().dispatchTouch(EventTouch::EventCode::CANCELLED, convertToGL(viewPoint), viewPoint);
 }
 
 void GLView::handleKeyReleased(int keyCode) {
+    InputTimer timer;
     dispatcher().dispatchKeyReleased(keyCode);
 }
 

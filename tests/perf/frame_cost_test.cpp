@@ -10,6 +10,7 @@
 #include "engine/render_texture.h"
 #include "engine/scene.h"
 #include "engine/sprite.h"
+#include "engine/transition.h"
 #include "tests/engine/gfx_fixture.h"
 #include "tests/perf/allocations.h"
 
@@ -220,6 +221,93 @@ TEST_F(FrameCostTest, WhatAnOpaqueFullScreenPictureHidesIsNotFilledAndTheScreenI
         EXPECT_EQ(r->hiddenDrawsLastFrame(), 0u) << c.what;
         c.undo();
     }
+}
+
+// A texture of one straight colour, w x h pixels.
+engine::Ref<engine::Texture2D> plainTexture(int w, int h, Rgba c) {
+    std::vector<uint8_t> rgba(size_t(w) * h * 4);
+    for (size_t i = 0; i < rgba.size(); i += 4)
+        rgba[i] = uint8_t(c.r), rgba[i + 1] = uint8_t(c.g), rgba[i + 2] = uint8_t(c.b),
+        rgba[i + 3] = uint8_t(c.a);
+    auto texture = engine::makeRef<engine::Texture2D>();
+    EXPECT_TRUE(texture->initWithPremultipliedData(w, h, rgba.data(), 1));
+    return texture;
+}
+
+// A batch that fills the screen is not widened to more texture units (each may be read at
+// every pixel): the next texture starts a batch, and small pictures share one. Batches waiting
+// to be drawn are still dropped under an opaque picture over the whole screen.
+TEST_F(FrameCostTest, AScreenWideBatchStaysOnOneUnitAndWaitingBatchesCanStillBeHidden) {
+    engine::Layer* layer = runScene();
+    engine::Renderer* r = director->getRenderer();
+    if (r->textureUnits() < 4) GTEST_SKIP() << "needs 4 texture units";
+    auto table = fullScreenTexture(255);
+    engine::Sprite* back = engine::Sprite::createWithTexture(table.get());
+    back->setPosition(568, 320);
+    layer->addChild(back, 0);
+    const Rgba colours[] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}};
+    std::vector<engine::Ref<engine::Texture2D>> small;
+    for (int i = 0; i < 3; ++i) {
+        small.push_back(plainTexture(40, 40, colours[i]));
+        engine::Sprite* s = engine::Sprite::createWithTexture(small.back().get());
+        s->setPosition(100.f + 100 * i, 100);
+        layer->addChild(s, 1);
+    }
+    const std::vector<uint8_t> shown = screenPixels(director);
+    EXPECT_EQ(r->drawCallsLastFrame(), 2u) << "the table alone, then the three small pictures";
+    for (int i = 0; i < 3; ++i) {
+        const uint8_t* p = &shown[(size_t(100) * 1136 + 100 + 100 * i) * 4];
+        EXPECT_EQ((std::array<int, 3>{p[0], p[1], p[2]}),
+                  (std::array<int, 3>{colours[i].r, colours[i].g, colours[i].b}));
+    }
+    const uint8_t* t = &shown[(size_t(300) * 1136 + 700) * 4];
+    EXPECT_EQ((std::array<int, 3>{t[0], t[1], t[2]}), (std::array<int, 3>{40, 90, 0}));
+
+    auto cover = plainTexture(1136, 640, {10, 20, 30, 255});
+    engine::Sprite* over = engine::Sprite::createWithTexture(cover.get());
+    over->setPosition(568, 320);
+    layer->addChild(over, 2);
+    screenPixels(director);
+    EXPECT_EQ(r->hiddenDrawsLastFrame(), 4u);
+    EXPECT_NEAR(r->coveredAreaLastFrame(), 1.0, 1e-6);
+    EXPECT_EQ(r->drawCallsLastFrame(), 1u);
+}
+
+// A fade darkens the scene it shows as a black rectangle over it would, without filling the
+// screen once more.
+TEST_F(FrameCostTest, AFadeDarkensTheSceneAsABlackRectangleWouldWithoutAnotherFill) {
+    engine::Layer* layer = runScene();
+    engine::Renderer* r = director->getRenderer();
+    auto table = fullScreenTexture(255);
+    engine::Sprite* back = engine::Sprite::createWithTexture(table.get());
+    back->setPosition(568, 320);
+    layer->addChild(back);
+    auto half = plainTexture(200, 200, {100, 50, 200, 128}); // premultiplied, half covering
+    engine::Sprite* glass = engine::Sprite::createWithTexture(half.get());
+    glass->setPosition(300, 300);
+    layer->addChild(glass);
+    const std::vector<uint8_t> before = screenPixels(director);
+    const double area = r->coveredAreaLastFrame();
+
+    engine::Scene* next = engine::Scene::create();
+    director->replaceScene(engine::TransitionFade::create(1.0f, next));
+    for (int i = 0; i < 16; ++i) // a quarter of the fade: half way to black
+        director->mainLoop(1.f / 60);
+    ASSERT_TRUE(director->isTransitioning());
+    const std::vector<uint8_t> faded = screenPixels(director);
+    EXPECT_NEAR(r->coveredAreaLastFrame(), area, 1e-6);
+    auto* fade = dynamic_cast<engine::TransitionFade*>(director->getRunningScene());
+    ASSERT_NE(fade, nullptr);
+    const float shade = 1.f - fade->progress() * 2.f;
+    ASSERT_GT(shade, 0.3f);
+    ASSERT_LT(shade, 0.7f);
+    for (auto [x, y] : {std::pair{700, 300}, std::pair{300, 300}}) {
+        const size_t at = (size_t(y) * 1136 + x) * 4;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(faded[at + c], before[at + c] * shade, 2.0)
+                << "at " << x << "," << y << " channel " << c;
+    }
+    EXPECT_EQ(r->windowShade(), 1.f) << "the shade ends with the fade's drawing";
 }
 
 // A render texture made opaque (a snapshot of the table) hides the table below it, but for
