@@ -121,6 +121,7 @@ void Director::setNextScene() {
 
     // A transition still running is cut short; its incoming scene becomes the outgoing one.
     if (auto* running = dynamic_cast<TransitionScene*>(outgoing); running && running != incoming) {
+        running->makeInSceneNow();
         Scene* inner = running->getInScene();
         if (inner) inner->retain();
         running->finishNow();

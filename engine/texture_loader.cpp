@@ -411,6 +411,18 @@ size_t TextureLoader::pendingCount() const {
     return pictures_.size();
 }
 
+bool TextureLoader::hasLoaded(std::span<const char* const> names) const {
+    TextureCache* cache = TextureCache::getInstance();
+    std::string key;
+    for (const char* name : names) {
+        if (!name || !*name || cache->getTextureForKey(name)) continue;
+        if (cache->findLoadUnit(name, key).fullPath.empty() || cache->getTextureForKey(key)) continue;
+        std::lock_guard lock(mutex_);
+        if (pictures_.count(key)) return false;
+    }
+    return true;
+}
+
 TextureLoader::Counts TextureLoader::counts() const {
     std::lock_guard lock(mutex_);
     return counts_;

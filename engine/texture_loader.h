@@ -25,6 +25,7 @@
 #include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -110,6 +111,9 @@ class TextureLoader {
     std::vector<std::string> missedNames() const;
     // Names queued or decoded and not yet in the cache.
     size_t pendingCount() const;
+    // Whether none of these pictures (main thread) waits to be decoded or uploaded: each is
+    // in the cache (alone or on its atlas page), or was never named ahead.
+    bool hasLoaded(std::span<const char* const> names) const;
 
     TextureLoader(const TextureLoader&) = delete;
     TextureLoader& operator=(const TextureLoader&) = delete;

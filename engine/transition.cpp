@@ -2,6 +2,7 @@
 
 #include "engine/director.h"
 #include "engine/events.h"
+#include "engine/log.h"
 #include "engine/renderer.h"
 
 #include <algorithm>
@@ -38,11 +39,29 @@ float TransitionScene::progress() const {
 void TransitionScene::update(float dt) {
     if (finished_) return;
     elapsed_ += dt;
+    // The incoming scene is first shown half way.
+    if (make_ && (elapsed_ + kTimeEpsilon >= duration_ / 2 || !isReady_ || isReady_())) makeInSceneNow();
     if (elapsed_ + kTimeEpsilon >= duration_) finishNow();
+}
+
+void TransitionScene::makeInSceneNow() {
+    if (!make_) return;
+    std::function<Scene*()> make = std::move(make_);
+    make_ = nullptr;
+    isReady_ = nullptr;
+    Scene* made = make();
+    if (!made) {
+        logWarning("TransitionScene: the incoming scene could not be made; showing an empty one");
+        made = Scene::create();
+    }
+    inScene_ = made;
+    inScene_->retain();
+    if (isRunning() && !inScene_->isRunning()) inScene_->onEnter();
 }
 
 void TransitionScene::finishNow() {
     if (finished_) return;
+    makeInSceneNow();
     finished_ = true;
     unscheduleUpdate();
     if (outScene_) {
@@ -59,6 +78,17 @@ void TransitionScene::finishNow() {
 TransitionFade* TransitionFade::create(float duration, Scene* scene) {
     if (!scene) return nullptr;
     auto* t = new TransitionFade(duration, scene);
+    t->retain();
+    t->autorelease();
+    return t;
+}
+
+TransitionFade* TransitionFade::createMadeLater(float duration, std::function<Scene*()> make,
+                                                std::function<bool()> isReady) {
+    if (!make) return nullptr;
+    auto* t = new TransitionFade(duration, nullptr);
+    t->make_ = std::move(make);
+    t->isReady_ = std::move(isReady);
     t->retain();
     t->autorelease();
     return t;

@@ -5,6 +5,8 @@
 
 #include "engine/scene.h"
 
+#include <functional>
+
 namespace engine {
 
 class TransitionScene : public Scene {
@@ -19,6 +21,9 @@ class TransitionScene : public Scene {
     void start(Scene* outgoing);
     // Ends the transition at once: the outgoing scene is exited and released.
     void finishNow();
+    // A transition whose incoming scene is made later (see TransitionFade::createMadeLater)
+    // makes it now if it has not yet.
+    void makeInSceneNow();
     // Progress 0..1 of the transition.
     float progress() const;
     ~TransitionScene() override;
@@ -29,6 +34,8 @@ class TransitionScene : public Scene {
 
     Scene* inScene_ = nullptr;
     Scene* outScene_ = nullptr;
+    std::function<Scene*()> make_;  // the incoming scene, while it is still to be made
+    std::function<bool()> isReady_; // whether it can be made without waiting (its pictures are in)
     float duration_ = 0;
     double elapsed_ = 0;
     bool finished_ = false;
@@ -38,6 +45,13 @@ class TransitionScene : public Scene {
 class TransitionFade : public TransitionScene {
   public:
     static TransitionFade* create(float duration, Scene* scene);
+    // A fade to a scene that is made during the first half, while the old scene darkens: in
+    // the first frame isReady answers true (its pictures have loaded meanwhile), and at the
+    // latest half way, before it is seen. A scene made by a tap is then not made in the tap's
+    // frame, with its pictures still to be decoded. make must not return null (an empty
+    // scene stands in, logged).
+    static TransitionFade* createMadeLater(float duration, std::function<Scene*()> make,
+                                           std::function<bool()> isReady);
     std::string className() const override { return "TransitionFade"; }
     void visit(Renderer& renderer, const Affine& parentTransform, float parentOpacity) override;
 

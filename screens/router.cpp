@@ -13,6 +13,7 @@
 #include "screens/level_screen.h"
 #include "screens/loading_screen.h"
 #include "screens/main_screen.h"
+#include "screens/scene_pictures.h"
 
 using namespace engine;
 
@@ -49,7 +50,13 @@ bool openLevel(int level, float fadeSeconds) {
 }
 
 bool openLevelSelection(float fadeSeconds) {
-    return replaceWith(LevelScreen::createScene(), fadeSeconds);
+    // Its pictures decode while the old scene darkens; it is made once they are in (or half
+    // way, when it is first seen), not in the frame of the tap that asked for it.
+    scene_pictures::preload(scene_pictures::levelScreen());
+    Director::getInstance()->replaceScene(TransitionFade::createMadeLater(
+        fadeSeconds, [] { return LevelScreen::createScene(); },
+        [] { return TextureLoader::getInstance()->hasLoaded(scene_pictures::levelScreen()); }));
+    return true;
 }
 
 bool openLoadingScreen(float fadeSeconds) {

@@ -221,6 +221,60 @@ TEST(NodeTree, FadeBlocksInputUntilItEndsThenReleasesTheOldScene) {
     Director::destroyInstance();
 }
 
+// A fade to a scene made later makes it when it is ready, at the latest half way (before it
+// is seen), never in the frame that asked for it; a fade cut short makes it at once.
+TEST(NodeTree, AFadeToASceneMadeLaterMakesItWhenReadyOrHalfWayAndEntersIt) {
+    Director* director = Director::getInstance();
+    director->runWithScene(Scene::create());
+    director->mainLoop(kStep);
+    struct Case {
+        const char* what;
+        int readyFrom; // the frame isReady first answers true (-1: never)
+        int madeAt;    // the frame the scene is made in
+    };
+    const Case cases[] = {
+        {"ready at once", 0, 1}, {"ready after ten frames", 10, 10}, {"never ready", -1, 30}};
+    for (const Case& c : cases) {
+        int frame = 0, madeAt = -1;
+        Scene* made = nullptr;
+        director->replaceScene(TransitionFade::createMadeLater(
+            1.0f,
+            [&] {
+                madeAt = frame;
+                made = Scene::create();
+                return made;
+            },
+            [&] { return c.readyFrom >= 0 && frame >= c.readyFrom; }));
+        EXPECT_EQ(madeAt, -1) << c.what << ": not made when asked for";
+        for (frame = 1; frame <= 62 && (director->isTransitioning() || frame == 1); ++frame) {
+            director->mainLoop(kStep);
+            if (made && madeAt == frame) {
+                EXPECT_TRUE(made->isRunning()) << c.what << ": entered once made";
+            }
+        }
+        EXPECT_NEAR(madeAt, c.madeAt, 1) << c.what;
+        director->mainLoop(kStep);
+        EXPECT_EQ(director->getRunningScene(), made) << c.what;
+    }
+
+    // Cut short by another scene change before it was made: made then, and replaced.
+    bool madeLate = false;
+    director->replaceScene(TransitionFade::createMadeLater(
+        1.0f,
+        [&] {
+            madeLate = true;
+            return Scene::create();
+        },
+        [] { return false; }));
+    director->mainLoop(kStep);
+    Scene* last = Scene::create();
+    director->replaceScene(last);
+    director->mainLoop(kStep);
+    EXPECT_TRUE(madeLate);
+    EXPECT_EQ(director->getRunningScene(), last);
+    Director::destroyInstance();
+}
+
 // ---------------------------------------------------------------- timers and pause
 
 TEST(NodeTree, TimersFireOnTheirFramesAndPauseStopsThemWithTheActions) {
