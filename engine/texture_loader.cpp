@@ -299,22 +299,37 @@ size_t TextureLoader::aheadBytes() const {
 
 void TextureLoader::sceneChanged() {
     ++scenes_;
-    auto stale = [this](unsigned namedAt) { return scenes_ - namedAt >= kAheadScenes; };
+    letGo([this](const std::string&, unsigned namedAt) { return scenes_ - namedAt >= kAheadScenes; });
+}
+
+void TextureLoader::letGoAheadBut(std::span<const char* const> kept) {
+    TextureCache* cache = TextureCache::getInstance();
+    std::unordered_set<std::string> keys;
+    std::string key;
+    for (const char* name : kept) {
+        if (!name || !*name) continue;
+        keys.insert(name);
+        if (!cache->findLoadUnit(name, key).fullPath.empty()) keys.insert(key);
+    }
+    letGo([&keys](const std::string& name, unsigned) { return keys.count(name) == 0; });
+}
+
+void TextureLoader::letGo(const std::function<bool(const std::string& name, unsigned namedAt)>& stale) {
     {
         std::lock_guard lock(mutex_);
         auto drop = [&](const std::shared_ptr<Picture>& picture) {
-            if (!stale(picture->namedAt)) return false;
+            if (!stale(picture->name, picture->namedAt)) return false;
             pictures_.erase(picture->name);
             return true;
         };
         std::erase_if(queue_, drop);
         for (const std::shared_ptr<Picture>& picture : ready_)
-            if (stale(picture->namedAt)) aheadDecoded_ -= picture->premultiplied.size();
+            if (stale(picture->name, picture->namedAt)) aheadDecoded_ -= picture->premultiplied.size();
         std::erase_if(ready_, drop);
     }
     TextureCache* cache = TextureCache::getInstance();
     std::erase_if(ahead_, [&](const Ahead& a) {
-        if (!stale(a.namedAt)) return false;
+        if (!stale(a.name, a.namedAt)) return false;
         Texture2D* texture = cache->getTextureForKey(a.name);
         if (texture && texture->isAwaited()) {
             // A page may still be held by frames of pictures now shown: it stays while they do.
@@ -411,12 +426,13 @@ size_t TextureLoader::pendingCount() const {
     return pictures_.size();
 }
 
-bool TextureLoader::hasLoaded(std::span<const char* const> names) const {
+bool TextureLoader::hasLoaded(std::span<const char* const> names, bool cachedOnly) const {
     TextureCache* cache = TextureCache::getInstance();
     std::string key;
     for (const char* name : names) {
         if (!name || !*name || cache->getTextureForKey(name)) continue;
         if (cache->findLoadUnit(name, key).fullPath.empty() || cache->getTextureForKey(key)) continue;
+        if (cachedOnly) return false;
         std::lock_guard lock(mutex_);
         if (pictures_.count(key)) return false;
     }

@@ -97,6 +97,9 @@ class TextureLoader {
     // pictures are taken while it plays, up to the next change.
     void sceneChanged();
     static constexpr unsigned kAheadScenes = 3;
+    // The scene is leaving for another: what was named ahead and no scene took yet is let go
+    // as above (the room it held goes to the next scene's pictures), but for the pictures kept.
+    void letGoAheadBut(std::span<const char* const> kept);
 
     struct Counts {
         unsigned queued = 0;      // pictures queued by preload
@@ -112,8 +115,9 @@ class TextureLoader {
     // Names queued or decoded and not yet in the cache.
     size_t pendingCount() const;
     // Whether none of these pictures (main thread) waits to be decoded or uploaded: each is
-    // in the cache (alone or on its atlas page), or was never named ahead.
-    bool hasLoaded(std::span<const char* const> names) const;
+    // in the cache (alone or on its atlas page), or (unless cachedOnly) is not queued (never
+    // named ahead, or let go since).
+    bool hasLoaded(std::span<const char* const> names, bool cachedOnly = false) const;
 
     TextureLoader(const TextureLoader&) = delete;
     TextureLoader& operator=(const TextureLoader&) = delete;
@@ -139,6 +143,7 @@ class TextureLoader {
     };
 
     void work();
+    void letGo(const std::function<bool(const std::string& name, unsigned namedAt)>& stale);
     bool mayDecode() const { return aheadUploaded_ + aheadDecoded_ < aheadLimit_; }
     // Counts what uploaded pictures no node took yet hold (main thread).
     void countAhead();

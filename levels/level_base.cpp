@@ -31,6 +31,7 @@ constexpr float kPhotoCraftHeight = 290;
 const Vec2 kOutOfSight{50000, 50000};
 // The popup is built this long after the set-up: the level has faded in by then.
 constexpr float kPreparePopupAfter = 2.0f;
+constexpr float kPreparePopupRetry = 0.25f;
 const char* const kPreparePopupKey = "preparePopup";
 const char* const kPhotoStepKey = "photoStep";
 } // namespace
@@ -386,6 +387,13 @@ void LevelBase::addRibbons() {
 void LevelBase::preparePopup() {
     unschedule(kPreparePopupKey);
     if (preparedPopup_ || completePopup) return;
+    // Built once its pictures have decoded in the background, so that building it decodes
+    // none here; until then it is asked again a little later (the finish builds it if need be).
+    if (!TextureLoader::getInstance()->hasLoaded(scene_pictures::finish(), true)) {
+        scene_pictures::preload(scene_pictures::finish()); // again, for any let go meanwhile
+        scheduleOnce([this](float) { preparePopup(); }, kPreparePopupRetry, kPreparePopupKey);
+        return;
+    }
     preparedPopup_ = LevelCompletePopup::create();
     if (preparedPopup_) preparedPopup_->retain();
 }

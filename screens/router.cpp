@@ -52,6 +52,7 @@ bool openLevel(int level, float fadeSeconds) {
 bool openLevelSelection(float fadeSeconds) {
     // Its pictures decode while the old scene darkens; it is made once they are in (or half
     // way, when it is first seen), not in the frame of the tap that asked for it.
+    TextureLoader::getInstance()->letGoAheadBut(scene_pictures::levelScreen());
     scene_pictures::preload(scene_pictures::levelScreen());
     Director::getInstance()->replaceScene(TransitionFade::createMadeLater(
         fadeSeconds, [] { return LevelScreen::createScene(); },

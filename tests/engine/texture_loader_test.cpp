@@ -137,6 +137,38 @@ TEST_F(TextureLoaderTest, LoadingAheadStopsAtTheLimitAndGoesOnAsScenesTakePictur
     EXPECT_EQ(loader()->aheadBytes(), 0u);
 }
 
+// A scene that leaves lets go of what it named ahead but the next scene's pictures, so those
+// get the room; whether a scene's pictures are in can be asked without waiting.
+TEST_F(TextureLoaderTest, LeavingLetsGoOfWhatWasNamedAheadButTheNextScenesPictures) {
+    constexpr int kSide = 32;
+    constexpr size_t kBytes = size_t(kSide) * kSide * 4;
+    const char* const old[] = {"old0.png", "old1.png", "old2.png"};
+    const char* const next[] = {"next0.png", "next1.png"};
+    for (const char* name : old)
+        writeSolidPicture(name, kSide, kSide, kGreen);
+    for (const char* name : next)
+        writeSolidPicture(name, kSide, kSide, kBlue);
+    loader()->setAheadLimitBytes(3 * kBytes);
+    loader()->preload(std::vector<std::string>(std::begin(old), std::end(old)));
+    uploadEverything();
+    EXPECT_TRUE(loader()->hasLoaded(old));
+    loader()->preload(std::vector<std::string>(std::begin(next), std::end(next)));
+    for (int i = 0; i < 100; ++i) {
+        loader()->uploadSome();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(loader()->hasLoaded(next)) << "the room is held by the old scene's pictures";
+
+    loader()->letGoAheadBut(next);
+    uploadEverything();
+    EXPECT_TRUE(loader()->hasLoaded(next));
+    EXPECT_TRUE(loader()->hasLoaded(next, true));
+    for (const char* name : old)
+        EXPECT_EQ(cache()->getTextureForKey(name), nullptr) << name << " let go";
+    EXPECT_TRUE(loader()->hasLoaded(old)) << "nothing of theirs is queued";
+    EXPECT_FALSE(loader()->hasLoaded(old, true)) << "but they are not in the cache";
+}
+
 TEST_F(TextureLoaderTest, BrokenPicturesAreLeftToAddImageWhichShowsThePlaceholder) {
     writeBytes("cut.png", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0});
     writeBytes("zero.png", {});
