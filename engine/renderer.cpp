@@ -227,18 +227,10 @@ Renderer::Renderer() {
     GLint hardwareUnits = 1;
     glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &hardwareUnits);
     units_ = std::clamp(int(hardwareUnits), 1, kMaxTextureUnits);
-    program_ = linkProgram(units_);
-    if (!program_ && units_ > 1) {
-        logWarning("Renderer: drawing with one texture per batch");
-        units_ = 1;
-        program_ = linkProgram(units_);
-    }
-    if (program_) {
-        int top = 0;
-        while ((2 << top) <= units_ && top + 1 < kVariants)
-            ++top;
-        variants_[top] = makeVariant(program_, units_);
-    }
+    // The shader for one texture now; those for more when a batch first needs them (each one
+    // linked costs time before the first frame).
+    program_ = linkProgram(1);
+    if (program_) variants_[0] = makeVariant(program_, 1);
     GLuint buffers[2] = {};
     glGenBuffers(2, buffers);
     vertexBuffer_ = buffers[0];
@@ -295,11 +287,16 @@ const Renderer::Variant& Renderer::variantFor(int textures) {
         ++k;
     for (; k < kVariants; ++k) {
         Variant& variant = variants_[k];
-        if (!variant.program && !variant.failed && (1 << k) < units_) {
-            if (const unsigned program = linkProgram(1 << k))
+        if (!variant.program && !variant.failed && (1 << k) <= units_) {
+            if (const unsigned program = linkProgram(1 << k)) {
                 variant = makeVariant(program, 1 << k);
-            else
+            } else {
+                // Batches keep to the shaders that link from now on (this one may show its
+                // pictures wrong for a frame).
                 variant.failed = true;
+                units_ = std::max(1, (1 << k) / 2);
+                logWarning("Renderer: no shader for %d textures; batches take at most %d", 1 << k, units_);
+            }
         }
         if (variant.program && variant.units >= textures) return variant;
     }
