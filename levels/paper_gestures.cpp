@@ -271,7 +271,7 @@ void snapshot(RenderTexture* canvas, std::initializer_list<Node*> nodes) {
 
 RenderTexture* addCanvas(Node* level, const char* name, int z) {
     RenderTexture* canvas =
-        RenderTexture::create(static_cast<int>(kDesignWidth), static_cast<int>(kDesignHeight), true);
+        RenderTexture::create(static_cast<int>(kDesignWidth), static_cast<int>(kDesignHeight));
     if (!canvas) return nullptr;
     canvas->setName(name);
     canvas->setPosition(kDesignWidth / 2, kDesignHeight / 2);
