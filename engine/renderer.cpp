@@ -244,7 +244,9 @@ Renderer::Renderer() {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
     glBindTexture(GL_TEXTURE_2D, 0);
     whiteTexture_ = texture;
-    vertices_.reserve(kReservedQuads * 4);
+    vertices_.reserve(kReservedQuads * 4 + kMaxOccluders * 4);
+    occluders_.reserve(kMaxOccluders);
+    occluderIndices_.reserve(kMaxOccluders * 6);
     indices_.reserve(kReservedQuads * 6);
     reordered_.reserve(kReservedQuads * 6);
     opaqueQuads_.reserve(kReservedQuads);
@@ -277,6 +279,13 @@ Renderer::Variant Renderer::makeVariant(unsigned program, int units) {
     glUseProgram(program);
     glUniform1iv(variant.uTextures, units, samplers);
     return variant;
+}
+
+int Renderer::shaderUnits(int textures) const {
+    int units = 1;
+    while (units < textures && units < units_)
+        units *= 2;
+    return units;
 }
 
 const Renderer::Variant& Renderer::variantFor(int textures) {
@@ -330,6 +339,8 @@ void Renderer::endFrame() {
     covered_ = 0;
     hiddenLastFrame_ = hidden_;
     hidden_ = 0;
+    occludersLastFrame_ = occludersDrawn_;
+    occludersDrawn_ = 0;
     peakDrawCalls_ = std::max(peakDrawCalls_, drawCallsLastFrame_);
     peakCovered_ = std::max(peakCovered_, coveredLastFrame_);
     ++framesEnded_;
@@ -378,6 +389,12 @@ void Renderer::flush() {
     const Target& target = targets_.back();
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
+    const size_t occluderBase = vertices_.size();
+    const bool occluding = !occluders_.empty() && targets_.size() == 1 &&
+                           occluderBase + 4 * occluders_.size() <= kMaxBatchVertices;
+    if (occluding)
+        for (const Occluder& occluder : occluders_)
+            vertices_.insert(vertices_.end(), occluder.corners, occluder.corners + 4);
 
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(BatchVertex)), vertices_.data(),
@@ -400,6 +417,7 @@ void Renderer::flush() {
         glUniform2f(program.uScale, 2.f / target.unitsWide, 2.f / target.unitsHigh);
         glUniform2f(program.uOffset, -1.f, -1.f);
     };
+    if (occluding) drawOccluders(occluderBase, useProgram);
     const bool opaqueFirst =
         opaqueQuads_.size() >= kOpaquePassQuads && targets_.size() == 1 && order_ <= kMaxDrawOrder;
     // The closed batches and (unless its opaque quads go first) the one being filled.
@@ -418,10 +436,51 @@ void Renderer::flush() {
             drawOpaqueFirst(useProgram);
         }
     }
+    if (occluding) {
+        glDepthMask(GL_TRUE);
+        glDisable(GL_DEPTH_TEST);
+    }
     covered_ += pendingCovered_;
     pendingCovered_ = 0;
     pendingDraws_ = 0;
     clearBatch();
+}
+
+// The opaque middles of large pictures go first, latest first, each writing its draw order's
+// depth with its picture; everything of the flush then follows in order under the depth test
+// (writing no depth), so nothing drawn before such a picture is filled where it would cover
+// it, and the picture's own middle is not filled twice. Every pixel ends as drawing in order
+// gives it: the middle is opaque, so it replaced what was under it.
+template <typename UseProgram> void Renderer::drawOccluders(size_t firstVertex, UseProgram& useProgram) {
+    occluderIndices_.clear();
+    for (size_t k = occluders_.size(); k-- > 0;) {
+        const auto base = uint16_t(firstVertex + 4 * k);
+        const uint16_t quad[6] = {base,
+                                  uint16_t(base + 1),
+                                  uint16_t(base + 2),
+                                  uint16_t(base + 2),
+                                  uint16_t(base + 1),
+                                  uint16_t(base + 3)};
+        occluderIndices_.insert(occluderIndices_.end(), quad, quad + 6);
+    }
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(occluderIndices_.size() * sizeof(uint16_t)),
+                 occluderIndices_.data(), GL_STREAM_DRAW);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    const Variant& single = variantFor(1);
+    useProgram(single);
+    glUniform1i(single.uTextures, 0);
+    glActiveTexture(GL_TEXTURE0);
+    for (size_t i = 0; i < occluders_.size(); ++i) {
+        glBindTexture(GL_TEXTURE_2D, occluders_[occluders_.size() - 1 - i].texture);
+        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT,
+                       reinterpret_cast<const void*>(i * 6 * sizeof(uint16_t)));
+        ++drawCalls_;
+        ++occludersDrawn_;
+    }
+    glDepthMask(GL_FALSE);
 }
 
 template <typename UseProgram> void Renderer::drawBatch(const Batch& batch, UseProgram& useProgram) {
@@ -457,6 +516,7 @@ void Renderer::closeBatch() {
 }
 
 void Renderer::clearBatch() {
+    occluders_.clear();
     vertices_.clear();
     indices_.clear();
     opaqueQuads_.clear();
@@ -527,7 +587,7 @@ template <typename UseProgram> void Renderer::drawOpaqueFirst(UseProgram& usePro
 }
 
 Renderer::Queued Renderer::prepareBatch(const Texture2D* texture, BlendFunc blend, size_t vertexCount,
-                                        size_t indexCount) {
+                                        size_t indexCount, double area) {
     Queued queued;
     if (vertexCount == 0 || indexCount == 0 || vertexCount > kMaxBatchVertices) return queued;
     const unsigned name = texture ? texture->getName() : whiteTexture_;
@@ -553,14 +613,19 @@ Renderer::Queued Renderer::prepareBatch(const Texture2D* texture, BlendFunc blen
         flush();
         unit = 0;
     }
-    // A new texture that would take the batch to a shader with more units, when the batch
-    // already covers much of the window, starts a batch instead.
+    // On the window a draw starts a batch of its own instead of joining one whose shader
+    // reads more units (or would, with its texture) when that costs more than the threshold
+    // in extra reads: the new draw's pixels at every unit but one, and the batch's at the
+    // units it gains.
     const int count = batch_.textureCount;
-    const bool widens = unit == count && count > 0 && (count & (count - 1)) == 0 && targets_.size() == 1;
+    const double extraReads =
+        targets_.size() == 1 && count > 0
+            ? batchCovered_ * (shaderUnits(count + (unit == count)) - shaderUnits(count)) +
+                  area * (shaderUnits(count + (unit == count)) - 1)
+            : 0;
     const double screen = double(design_.width) * design_.height;
-    if (indices_.size() > batchStart_ &&
-        (!(blend == batch_.blend) || unit == units_ ||
-         (widens && screen > 0 && batchCovered_ / screen * count > kWideBatchScreens))) {
+    if (indices_.size() > batchStart_ && (!(blend == batch_.blend) || unit == units_ ||
+                                          (screen > 0 && extraReads / screen > kWideBatchScreens))) {
         closeBatch();
         unit = 0;
     }
@@ -613,10 +678,14 @@ bool Renderer::coversTargetOpaquely(const Texture2D* texture, bool opaqueTexture
     if (texture && (!opaqueTexture || texture->getName() == 0)) return false;
     blend = premultipliedEquivalent(blend);
     if (blend.src != GL_ONE || (blend.dst != GL_ONE_MINUS_SRC_ALPHA && blend.dst != GL_ZERO)) return false;
-    const Target& target = targets_.back();
-    if (clips_.size() > target.clipBase) return false;
     for (const Vertex& v : corners)
         if (v.a != 255) return false;
+    return coversTarget(corners);
+}
+
+bool Renderer::coversTarget(const Vertex (&corners)[4]) const {
+    const Target& target = targets_.back();
+    if (clips_.size() > target.clipBase) return false;
     // Corners: bottom-left, bottom-right, top-left, top-right; either diagonal pairing of an
     // axis-aligned rectangle.
     const float ex = 0.25f * target.unitsWide / float(std::max(1, target.width));
@@ -744,6 +813,25 @@ static bool cutQuad(Vertex (&quad)[4], const Texture2D& texture, const Rect& reg
     return true;
 }
 
+void Renderer::addOccluder(const Texture2D& texture, const Vertex (&corners)[4], const BatchVertex& queued,
+                           float unit) {
+    const Rect interior = texture.getOpaqueInterior();
+    const double screen = double(design_.width) * design_.height;
+    if (interior.size.width <= 0 || occluders_.size() == kMaxOccluders || screen <= 0 ||
+        pendingCovered_ < kOccludedScreens * screen || queued.a != 255 || !cuttable(corners))
+        return;
+    Vertex inner[4] = {corners[0], corners[1], corners[2], corners[3]};
+    if (!cutQuad(inner, texture, interior)) return;
+    const uint16_t local[6] = {0, 1, 2, 2, 1, 3};
+    if (queuedArea(inner, local, 6, visibleRect()) < kOccluderScreens * screen) return;
+    Occluder& occluder = occluders_.emplace_back();
+    occluder.texture = texture.getName();
+    const float order = std::floor(unit / 8.f) * 8.f;
+    for (int i = 0; i < 4; ++i)
+        occluder.corners[i] = {inner[i].x, inner[i].y, inner[i].u, inner[i].v, queued.r,
+                               queued.g,   queued.b,   queued.a,   order};
+}
+
 bool Renderer::offWindow(const Vertex (&corners)[4]) const {
     const Rect shown = visibleRect();
     float minX = corners[0].x, maxX = minX, minY = corners[0].y, maxY = minY;
@@ -773,13 +861,13 @@ void Renderer::drawQuad(const Texture2D* texture, BlendFunc blend, const Vertex 
     }
     // A quad wholly off the window changes no pixel: it does not take a texture unit either.
     if (targets_.size() == 1 && offWindow(corners)) return;
-    // What is still queued on the window under an opaque picture that covers all of it would
-    // never be seen: drop it instead of filling it.
     const bool limitedOpaque = texture && texture == limitedTexture_ && limitOpaque_;
     const bool opaqueTexture = texture && (texture->isOpaque() || limitedOpaque);
+    const bool holed = limitedOpaque && limitHole_.size.width > 0 && limitHole_.size.height > 0;
+    // What is still queued on the window under an opaque picture that covers all of it would
+    // never be seen: drop it instead of filling it.
     const bool covers = coversTargetOpaquely(texture, opaqueTexture, blend, corners);
     Rect hole;
-    const bool holed = limitedOpaque && limitHole_.size.width > 0 && limitHole_.size.height > 0;
     if (targets_.size() == 1 && !indices_.empty() && covers && !holed) {
         hidden_ += pendingDraws_;
         pendingDraws_ = 0;
@@ -803,7 +891,9 @@ void Renderer::drawQuad(const Texture2D* texture, BlendFunc blend, const Vertex 
         flush();
         applyScissor();
     }
-    const Queued queued = prepareBatch(texture, blend, 4, 6);
+    const uint16_t local[6] = {0, 1, 2, 2, 1, 3};
+    const double area = targets_.size() == 1 ? queuedArea(corners, local, 6, visibleRect()) : 0;
+    const Queued queued = prepareBatch(texture, blend, 4, 6, area);
     if (!queued.ok) return;
     if (covers && targets_.size() > 1) {
         Target& target = targets_.back();
@@ -819,6 +909,8 @@ void Renderer::drawQuad(const Texture2D* texture, BlendFunc blend, const Vertex 
         (applied == kOver || applied == BlendFunc::disable()) && vertices_[base].a == 255 &&
         vertices_[base + 1].a == 255 && vertices_[base + 2].a == 255 && vertices_[base + 3].a == 255)
         opaqueQuads_.push_back({uint32_t(indices_.size()), uint8_t(unsigned(queued.unit) % 8)});
+    else if (queued.unit >= 8.f && texture && (applied == kOver || applied == BlendFunc::disable()))
+        addOccluder(*texture, corners, vertices_[base], queued.unit);
     const uint16_t quad[6] = {base,
                               uint16_t(base + 1),
                               uint16_t(base + 2),
@@ -827,8 +919,6 @@ void Renderer::drawQuad(const Texture2D* texture, BlendFunc blend, const Vertex 
                               uint16_t(base + 3)};
     indices_.insert(indices_.end(), quad, quad + 6);
     if (targets_.size() == 1) {
-        const uint16_t local[6] = {0, 1, 2, 2, 1, 3};
-        const double area = queuedArea(corners, local, 6, visibleRect());
         pendingCovered_ += area;
         batchCovered_ += area;
     }
@@ -837,7 +927,15 @@ void Renderer::drawQuad(const Texture2D* texture, BlendFunc blend, const Vertex 
 void Renderer::drawTriangles(const Texture2D* texture, BlendFunc blend, const Vertex* vertices,
                              size_t vertexCount, const uint16_t* indices, size_t indexCount) {
     if (!vertices || !indices) return;
-    const Queued queued = prepareBatch(texture, blend, vertexCount, indexCount);
+    // What the triangles will cover, for the batch's choice (triangles with a bad index left out).
+    double estimate = 0;
+    if (targets_.size() == 1) {
+        const Rect visible = visibleRect();
+        for (size_t i = 0; i + 2 < indexCount; i += 3)
+            if (indices[i] < vertexCount && indices[i + 1] < vertexCount && indices[i + 2] < vertexCount)
+                estimate += queuedArea(vertices, indices + i, 3, visible);
+    }
+    const Queued queued = prepareBatch(texture, blend, vertexCount, indexCount, estimate);
     if (!queued.ok) return;
     const auto base = uint16_t(vertices_.size());
     const size_t firstIndex = indices_.size();

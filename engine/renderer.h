@@ -139,6 +139,8 @@ class Renderer {
     // Draws queued on the window and then dropped because an opaque picture covered the whole
     // window over them, in the last finished frame.
     unsigned hiddenDrawsLastFrame() const { return hiddenLastFrame_; }
+    // Opaque middles of large pictures drawn ahead of the last frame's draws (see flush).
+    unsigned occludersLastFrame() const { return occludersLastFrame_; }
     // Size of the default framebuffer in pixels, as given to the last beginFrame.
     Size getDrawableSize() const { return drawable_; }
     Size getDesignSize() const { return design_; }
@@ -191,6 +193,11 @@ class Renderer {
     // Binds a batch's textures and draws its indices (already in the index buffer).
     template <typename UseProgram> void drawBatch(const Batch& batch, UseProgram& useProgram);
     template <typename UseProgram> void drawOpaqueFirst(UseProgram& useProgram);
+    template <typename UseProgram> void drawOccluders(size_t firstVertex, UseProgram& useProgram);
+    // Notes the opaque middle of a large picture just queued (its corners, its first queued
+    // vertex, its unit with the draw order) when much lies queued under it.
+    void addOccluder(const Texture2D& texture, const Vertex (&corners)[4], const BatchVertex& queued,
+                     float unit);
     void applyTarget();
     void applyScissor();
     // Where on the window (pixels) the hole of an opaque quad lies; false when it cannot be told.
@@ -199,8 +206,14 @@ class Renderer {
     Rect visibleRect() const;
     // Whether a quad on the window lies wholly outside what is shown (the window and the clip).
     bool offWindow(const Vertex (&corners)[4]) const;
-    Queued prepareBatch(const Texture2D* texture, BlendFunc blend, size_t vertexCount, size_t indexCount);
+    // How many units the shader drawing a batch of that many textures has.
+    int shaderUnits(int textures) const;
+    // area: what the draw will cover on the window (design units squared), 0 offscreen.
+    Queued prepareBatch(const Texture2D* texture, BlendFunc blend, size_t vertexCount, size_t indexCount,
+                        double area);
     void queueVertices(const Queued& queued, const Vertex* vertices, size_t count);
+    // Whether the quad covers the whole current target (an axis-aligned rectangle, no clip).
+    bool coversTarget(const Vertex (&corners)[4]) const;
     bool coversTargetOpaquely(const Texture2D* texture, bool opaqueTexture, BlendFunc blend,
                               const Vertex (&corners)[4]) const;
 
@@ -226,7 +239,19 @@ class Renderer {
     std::vector<BatchVertex> vertices_;
     std::vector<uint16_t> indices_;
     std::vector<OpaqueQuad> opaqueQuads_;
-    std::vector<uint16_t> reordered_; // indices as drawn when opaque quads go first
+    // The opaque middle of a large picture (Texture2D::getOpaqueInterior) queued on the window
+    // over at least kOccludedScreens of queued draws; drawn first in the flush.
+    struct Occluder {
+        BatchVertex corners[4];
+        unsigned texture = 0;
+    };
+    std::vector<Occluder> occluders_;
+    std::vector<uint16_t> occluderIndices_;
+    unsigned occludersDrawn_ = 0, occludersLastFrame_ = 0;
+    static constexpr size_t kMaxOccluders = 4;
+    static constexpr double kOccludedScreens = 0.25; // queued under it, in screens
+    static constexpr double kOccluderScreens = 0.1;  // its middle on the window, in screens
+    std::vector<uint16_t> reordered_;                // indices as drawn when opaque quads go first
     Batch batch_;
     float shade_ = 1;
     // Batches closed on the current target and clip and not drawn yet, in drawing order; the
@@ -235,10 +260,10 @@ class Renderer {
     Batch closed_[kMaxClosedBatches];
     int closedCount_ = 0;
     size_t batchStart_ = 0;
-    // Area of the batch being filled on the window, in design units squared. A batch that
-    // covers much of the window is not widened to more texture units: the shader for more
-    // units may read every one of them at each pixel (a software rasteriser does), so the
-    // next texture starts a batch of its own instead. The threshold is in screens per unit.
+    // Area of the batch being filled on the window, in design units squared. A shader for
+    // more texture units may read every one of them at each pixel (a software rasteriser
+    // does), so a draw that would cost more than the threshold in extra reads (screens of
+    // pixels times units) by joining the batch starts one of its own instead.
     double batchCovered_ = 0;
     static constexpr double kWideBatchScreens = 0.5;
     bool windowDepth_ = false; // the window has a depth buffer fine enough for draw orders

@@ -85,6 +85,7 @@ bool Texture2D::create(int width, int height, const uint8_t* premultipliedRgba) 
             y0 = std::min(y0, y), y1 = y;
         }
         visible_ = x1 < 0 ? Rect() : Rect(float(x0), float(y0), float(x1 - x0 + 1), float(y1 - y0 + 1));
+        findInterior(premultipliedRgba, 0, height);
     }
     return true;
 }
@@ -104,9 +105,70 @@ bool premultiply(uint8_t* data, size_t bytes) {
     return opaque;
 }
 
+// The opaque interior from each row's run of fully opaque pixels through the middle column
+// (first > last when that pixel is not opaque): grown from the middle row up or down, to
+// whichever side loses less width, keeping the largest rectangle met, less a margin of two
+// pixels against linear filtering.
+Rect interiorFromRuns(const std::vector<int>& first, const std::vector<int>& last) {
+    constexpr int kMargin = 2;
+    const int height = int(first.size());
+    if (height == 0) return {};
+    int top = height / 2, bottom = top;
+    int left = first[size_t(top)], right = last[size_t(top)];
+    if (left > right) return {};
+    Rect best;
+    double bestArea = 0;
+    for (;;) {
+        const double area = double(right - left + 1) * double(bottom - top + 1);
+        if (area > bestArea) {
+            bestArea = area;
+            best = Rect(float(left), float(top), float(right - left + 1), float(bottom - top + 1));
+        }
+        auto widthWith = [&](int row) {
+            if (row < 0 || row >= height || first[size_t(row)] > last[size_t(row)]) return -1;
+            return std::min(right, last[size_t(row)]) - std::max(left, first[size_t(row)]) + 1;
+        };
+        const int up = widthWith(top - 1), down = widthWith(bottom + 1);
+        if (up <= 0 && down <= 0) break;
+        const int row = up >= down ? --top : ++bottom;
+        left = std::max(left, first[size_t(row)]);
+        right = std::min(right, last[size_t(row)]);
+    }
+    if (best.size.width <= 2 * kMargin || best.size.height <= 2 * kMargin) return {};
+    return Rect(best.origin.x + kMargin, best.origin.y + kMargin, best.size.width - 2 * kMargin,
+                best.size.height - 2 * kMargin);
+}
+
+// The run of fully opaque pixels through the middle column of one premultiplied row.
+void opaqueRun(const uint8_t* row, int width, int& first, int& last) {
+    const int middle = width / 2;
+    first = 1, last = 0;
+    if (row[middle * 4 + 3] != 255) return;
+    first = last = middle;
+    while (first > 0 && row[(first - 1) * 4 + 3] == 255)
+        --first;
+    while (last + 1 < width && row[(last + 1) * 4 + 3] == 255)
+        ++last;
+}
+
 // Rows of a picture decoded and uploaded at a time: about 1 MiB.
 constexpr size_t kStripBytes = 1u << 20;
 } // namespace
+
+void Texture2D::findInterior(const uint8_t* rows, int from, int count) {
+    if (width_ * height_ < kInteriorPixels) return;
+    if (from == 0) {
+        interiorFirst_.assign(size_t(height_), 1);
+        interiorLast_.assign(size_t(height_), 0);
+    }
+    for (int y = from; y < from + count && y < height_; ++y)
+        opaqueRun(rows + size_t(y - from) * size_t(width_) * 4, width_, interiorFirst_[size_t(y)],
+                  interiorLast_[size_t(y)]);
+    if (from + count < height_) return;
+    interior_ = interiorFromRuns(interiorFirst_, interiorLast_);
+    interiorFirst_ = {};
+    interiorLast_ = {};
+}
 
 bool Texture2D::initWithImage(Image image, float contentScale) {
     if (image.empty()) return false;
@@ -134,10 +196,12 @@ bool Texture2D::initWithRows(ImageRowReader& reader, float contentScale) {
             break;
         }
         opaque = premultiply(strip.data(), stride * size_t(rows)) && opaque;
+        findInterior(strip.data(), y, rows);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, width, rows, GL_RGBA, GL_UNSIGNED_BYTE, strip.data());
     }
     glBindTexture(GL_TEXTURE_2D, 0);
     opaque_ = opaque && complete;
+    if (!complete) interior_ = Rect();
     return complete;
 }
 

@@ -24,6 +24,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace engine {
 
@@ -110,6 +111,12 @@ class Texture2D : public Object {
     // pixel is fully transparent: the whole texture for render targets, a frame's part of its
     // page for a frame. The renderer draws only this part.
     Rect getVisibleRect() const { return visible_; }
+    // A large rectangle of pixels (as getVisibleRect) every one of which is fully opaque, with
+    // a margin of two pixels against filtering, for pictures of at least kInteriorPixels
+    // whose interior is opaque (a panel with rounded corners); empty otherwise. The renderer
+    // need not fill what such a picture hides.
+    Rect getOpaqueInterior() const { return interior_; }
+    static constexpr int kInteriorPixels = 256 * 256;
 
     // Largest texture side the GPU accepts (queried once; 0 before any GL context).
     static int maxTextureSize();
@@ -129,6 +136,9 @@ class Texture2D : public Object {
 
   private:
     bool create(int width, int height, const uint8_t* premultipliedRgba);
+    // Feeds rows from..from+count of the premultiplied picture to the interior search, which
+    // ends with the last row.
+    void findInterior(const uint8_t* rows, int from, int count);
 
     unsigned name_ = 0;
     int width_ = 0, height_ = 0;
@@ -144,6 +154,8 @@ class Texture2D : public Object {
     bool originBottomLeft_ = false;
     bool opaque_ = false;
     Rect visible_;
+    Rect interior_;
+    std::vector<int> interiorFirst_, interiorLast_; // per row, while rows come in
 };
 
 // Loads pictures once by file name. Nodes keep their textures alive through Ref<Texture2D>,

@@ -242,6 +242,70 @@ TEST_F(SpriteTest, OpaqueSpritesDrawnAheadLeaveEveryPixelAsDrawingInOrder) {
     EXPECT_EQ(differing, 0u) << "first at x " << firstDiffering % 240 << ", y " << firstDiffering / 240;
 }
 
+// The opaque middle of a large picture drawn over much else is drawn ahead under a depth
+// test, so nothing before it is filled there; every pixel must still come out as drawing each
+// node in turn gives. The panel has soft, rounded edges; it is tinted, turned and scaled, and
+// sprites lie partly under it and over it.
+TEST_F(SpriteTest, APanelsOpaqueMiddleHidesWhatIsUnderItAndLeavesEveryPixelAsDrawingInOrder) {
+    writePicture("veil.png", 16, 16, [](int x, int y) { return Rgba{20 * x, 200, 15 * y, 90 + 8 * x}; });
+    writePicture("panel.png", 300, 280, [](int x, int y) {
+        const int dx = std::max({0, 40 - x, x - 259}), dy = std::max({0, 40 - y, y - 239});
+        const int d = dx * dx + dy * dy; // rounded corners, a soft rim
+        const int alpha = d >= 1600 ? 0 : d > 900 ? 255 * (1600 - d) / 700 : 255;
+        return Rgba{x * 255 / 299, y * 255 / 279, 128, alpha};
+    });
+    writePicture("spot.png", 20, 20, [](int x, int y) { return Rgba{250, 10 * x, 10 * y, 200}; });
+    engine::Node* root = engine::Node::create();
+    Sprite* veil = Sprite::create("veil.png");
+    veil->setScale(160, 90); // the whole window, translucent (the pictures are at 2x)
+    veil->setPosition(568, 320);
+    root->addChild(veil);
+    auto spot = [root](float x, float y, float scale) {
+        Sprite* s = Sprite::create("spot.png");
+        s->setPosition(x, y);
+        s->setScale(scale);
+        root->addChild(s);
+    };
+    spot(420, 300, 6); // partly under the panel
+    spot(700, 200, 3);
+    Sprite* panel = Sprite::create("panel.png");
+    panel->setPosition(560, 330);
+    panel->setRotation(8);
+    panel->setScale(2.6f);
+    panel->setColor({255, 230, 200});
+    root->addChild(panel);
+    spot(600, 360, 2); // over the panel's middle
+    spot(760, 470, 4); // over its rim
+
+    auto windowPixels = [] {
+        std::vector<uint8_t> pixels(size_t(1136) * 640 * 4);
+        glReadPixels(0, 0, 1136, 640, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    windowDrawCalls(renderer, root);
+    windowDrawCalls(renderer, root);
+    EXPECT_EQ(renderer->occludersLastFrame(), 1u) << "the panel's middle was not drawn ahead";
+    const std::vector<uint8_t> ahead = windowPixels();
+
+    renderer->beginFrame({1136, 640}, {1136, 640});
+    for (engine::Node* child : root->getChildren()) {
+        child->visit(*renderer, engine::Affine::identity(), 1.f);
+        renderer->flush();
+    }
+    renderer->endFrame();
+    EXPECT_EQ(renderer->occludersLastFrame(), 0u);
+    const std::vector<uint8_t> inOrder = windowPixels();
+    size_t differing = 0, firstDiffering = 0;
+    for (size_t i = 0; i < inOrder.size(); i += 4)
+        if (!std::equal(&inOrder[i], &inOrder[i] + 3, &ahead[i]) && differing++ == 0) firstDiffering = i / 4;
+    EXPECT_EQ(differing, 0u) << "first at x " << firstDiffering % 1136 << ", y " << firstDiffering / 1136;
+
+    // Faded, the panel hides nothing.
+    panel->setOpacity(250);
+    windowDrawCalls(renderer, root);
+    EXPECT_EQ(renderer->occludersLastFrame(), 0u);
+}
+
 // On the window only colour is seen, so adding and erasing join the usual blend's batch with
 // the colours they give on their own; in a render texture, where alpha is kept, they do not.
 TEST_F(SpriteTest, AddingAndErasingJoinTheBatchOnTheWindowWithTheSameColours) {

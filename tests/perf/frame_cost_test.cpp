@@ -263,12 +263,21 @@ TEST_F(FrameCostTest, AScreenWideBatchStaysOnOneUnitAndWaitingBatchesCanStillBeH
     const uint8_t* t = &shown[(size_t(300) * 1136 + 700) * 4];
     EXPECT_EQ((std::array<int, 3>{t[0], t[1], t[2]}), (std::array<int, 3>{40, 90, 0}));
 
+    // A large picture does not join a batch whose shader reads four units, though the batch
+    // has room for its texture: it starts one of its own.
+    auto glassTexture = plainTexture(500, 300, {60, 30, 0, 128});
+    engine::Sprite* glass = engine::Sprite::createWithTexture(glassTexture.get());
+    glass->setPosition(850, 480);
+    layer->addChild(glass, 1);
+    screenPixels(director);
+    EXPECT_EQ(r->drawCallsLastFrame(), 3u) << "the table, the three small pictures, the large one";
+
     auto cover = plainTexture(1136, 640, {10, 20, 30, 255});
     engine::Sprite* over = engine::Sprite::createWithTexture(cover.get());
     over->setPosition(568, 320);
     layer->addChild(over, 2);
     screenPixels(director);
-    EXPECT_EQ(r->hiddenDrawsLastFrame(), 4u);
+    EXPECT_EQ(r->hiddenDrawsLastFrame(), 5u);
     EXPECT_NEAR(r->coveredAreaLastFrame(), 1.0, 1e-6);
     EXPECT_EQ(r->drawCallsLastFrame(), 1u);
 }
