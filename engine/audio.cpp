@@ -5,6 +5,7 @@
 #include "engine/log.h"
 
 #include <SDL.h>
+#include <SDL_loadso.h>
 #include <SDL_mixer.h>
 
 #include <algorithm>
@@ -28,6 +29,65 @@ int mixVolume(float unit) {
     return static_cast<int>(std::lround(clampUnit(unit) * MIX_MAX_VOLUME));
 }
 
+// The mixer's functions. On the desktop the library is opened when the first sound plays, not
+// at start-up: with its codecs and synthesiser it brings some twenty libraries that would
+// otherwise all load before the first frame.
+#define PAPERCRAFT_MIXER_FUNCTIONS(X)                                                                        \
+    X(Init)                                                                                                  \
+    X(Quit) X(OpenAudio) X(CloseAudio) X(AllocateChannels) X(VolumeMusic) X(LoadWAV) X(FreeChunk) X(Playing) \
+        X(Volume) X(SetPanning) X(PlayChannel) X(HaltChannel) X(Pause) X(Resume) X(Paused) X(LoadMUS)        \
+            X(FreeMusic) X(PlayMusic) X(HaltMusic) X(PauseMusic) X(ResumeMusic) X(PausedMusic)               \
+                X(PlayingMusic)
+
+struct Mixer {
+#define PAPERCRAFT_MIXER_POINTER(name) decltype(&Mix_##name) name = nullptr;
+    PAPERCRAFT_MIXER_FUNCTIONS(PAPERCRAFT_MIXER_POINTER)
+#undef PAPERCRAFT_MIXER_POINTER
+    bool loaded = false;
+};
+
+#if defined(__ANDROID__)
+#elif defined(_WIN32)
+const char* const kMixerLibrary = "SDL2_mixer.dll";
+#elif defined(__APPLE__)
+const char* const kMixerLibrary = "libSDL2_mixer-2.0.0.dylib";
+#else
+const char* const kMixerLibrary = "libSDL2_mixer-2.0.so.0";
+#endif
+
+// Loaded on the first call; every function is null when the library could not be opened.
+Mixer& mix() {
+    static Mixer mixer = [] {
+        Mixer m;
+#if defined(__ANDROID__)
+#define PAPERCRAFT_MIXER_LINKED(name) m.name = &Mix_##name;
+        PAPERCRAFT_MIXER_FUNCTIONS(PAPERCRAFT_MIXER_LINKED)
+#undef PAPERCRAFT_MIXER_LINKED
+        m.loaded = true;
+#else
+        void* library = SDL_LoadObject(kMixerLibrary);
+        if (!library) {
+            logWarning("audio: cannot open %s (%s)", kMixerLibrary, SDL_GetError());
+            return m;
+        }
+        bool complete = true;
+#define PAPERCRAFT_MIXER_LOOKUP(name)                                                                        \
+    m.name = reinterpret_cast<decltype(m.name)>(SDL_LoadFunction(library, "Mix_" #name));                    \
+    complete = complete && m.name;
+        PAPERCRAFT_MIXER_FUNCTIONS(PAPERCRAFT_MIXER_LOOKUP)
+#undef PAPERCRAFT_MIXER_LOOKUP
+        if (!complete) {
+            logWarning("audio: %s lacks functions this game uses", kMixerLibrary);
+            SDL_UnloadObject(library);
+            return Mixer{};
+        }
+        m.loaded = true; // kept open for the life of the process
+#endif
+        return m;
+    }();
+    return mixer;
+}
+
 } // namespace
 
 AudioEngine* AudioEngine::getInstance() {
@@ -48,18 +108,25 @@ bool AudioEngine::openDevice() {
         }
         startedSdlAudio_ = true;
     }
-    Mix_Init(MIX_INIT_MP3);
-    if (Mix_OpenAudio(mixFrequency, MIX_DEFAULT_FORMAT, mixChannels, mixChunkSize) != 0) {
+    if (!mix().loaded) {
         deviceFailed_ = true;
-        logWarning("audio: cannot open the audio device (%s); sounds are silent", Mix_GetError());
-        Mix_Quit();
+        logWarning("audio: no mixer; sounds are silent");
         if (startedSdlAudio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         startedSdlAudio_ = false;
         return false;
     }
-    Mix_AllocateChannels(initialChannels);
+    mix().Init(MIX_INIT_MP3);
+    if (mix().OpenAudio(mixFrequency, MIX_DEFAULT_FORMAT, mixChannels, mixChunkSize) != 0) {
+        deviceFailed_ = true;
+        logWarning("audio: cannot open the audio device (%s); sounds are silent", SDL_GetError());
+        mix().Quit();
+        if (startedSdlAudio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        startedSdlAudio_ = false;
+        return false;
+    }
+    mix().AllocateChannels(initialChannels);
     channelOwner_.assign(initialChannels, 0);
-    Mix_VolumeMusic(mixVolume(musicVolume_));
+    mix().VolumeMusic(mixVolume(musicVolume_));
     deviceOpen_ = true;
     return true;
 }
@@ -76,10 +143,10 @@ Mix_Chunk* AudioEngine::chunkFor(const std::string& file) {
     if (path.empty()) {
         logOnce("audio:missing:" + file, LogLevel::Warning, "audio: sound \"%s\" not found", file.c_str());
     } else {
-        chunk = Mix_LoadWAV(path.c_str());
+        chunk = mix().LoadWAV(path.c_str());
         if (!chunk)
             logOnce("audio:missing:" + file, LogLevel::Warning, "audio: cannot load \"%s\": %s", path.c_str(),
-                    Mix_GetError());
+                    SDL_GetError());
     }
     chunks_[file] = chunk;
     return chunk;
@@ -88,7 +155,7 @@ Mix_Chunk* AudioEngine::chunkFor(const std::string& file) {
 void AudioEngine::forgetFinishedEffects() {
     for (auto it = effects_.begin(); it != effects_.end();) {
         int ch = it->second.channel;
-        bool alive = channelOwner_[ch] == it->first && Mix_Playing(ch);
+        bool alive = channelOwner_[ch] == it->first && mix().Playing(ch);
         if (!alive && channelOwner_[ch] == it->first) channelOwner_[ch] = 0;
         it = alive ? std::next(it) : effects_.erase(it);
     }
@@ -97,18 +164,18 @@ void AudioEngine::forgetFinishedEffects() {
 int AudioEngine::freeChannel() {
     forgetFinishedEffects();
     for (int ch = 0; ch < static_cast<int>(channelOwner_.size()); ++ch) {
-        if (channelOwner_[ch] == 0 && !Mix_Playing(ch)) return ch;
+        if (channelOwner_[ch] == 0 && !mix().Playing(ch)) return ch;
     }
     if (channelOwner_.size() >= static_cast<size_t>(maximumChannels)) return -1;
     int first = static_cast<int>(channelOwner_.size());
     int count = std::min(maximumChannels, first * 2);
-    Mix_AllocateChannels(count);
+    mix().AllocateChannels(count);
     channelOwner_.resize(static_cast<size_t>(count), 0);
     return first;
 }
 
 void AudioEngine::applyChannelVolume(const Effect& effect) const {
-    Mix_Volume(effect.channel, mixVolume(clampUnit(effect.gain) * effectsVolume_));
+    mix().Volume(effect.channel, mixVolume(clampUnit(effect.gain) * effectsVolume_));
 }
 
 unsigned AudioEngine::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
@@ -135,10 +202,10 @@ unsigned AudioEngine::playEffect(const std::string& file, bool loop, float pitch
     float p = std::isnan(pan) ? 0.0f : std::clamp(pan, -1.0f, 1.0f);
     auto left = static_cast<Uint8>(std::lround(255 * (p > 0 ? 1 - p : 1.0f)));
     auto right = static_cast<Uint8>(std::lround(255 * (p < 0 ? 1 + p : 1.0f)));
-    Mix_SetPanning(ch, left, right);
-    if (Mix_PlayChannel(ch, chunk, loop ? -1 : 0) < 0) {
+    mix().SetPanning(ch, left, right);
+    if (mix().PlayChannel(ch, chunk, loop ? -1 : 0) < 0) {
         logOnce("audio:play:" + file, LogLevel::Warning, "audio: cannot play \"%s\": %s", file.c_str(),
-                Mix_GetError());
+                SDL_GetError());
         return 0;
     }
     unsigned id = nextId_++;
@@ -159,18 +226,18 @@ const AudioEngine::Effect* AudioEngine::find(unsigned id) const {
 
 bool AudioEngine::isEffectPlaying(unsigned id) const {
     const Effect* effect = find(id);
-    return effect && Mix_Playing(effect->channel);
+    return effect && mix().Playing(effect->channel);
 }
 
 bool AudioEngine::isEffectPaused(unsigned id) const {
     const Effect* effect = find(id);
-    return effect && Mix_Playing(effect->channel) && Mix_Paused(effect->channel);
+    return effect && mix().Playing(effect->channel) && mix().Paused(effect->channel);
 }
 
 void AudioEngine::stopEffect(unsigned id) {
     if (const Effect* effect = find(id)) {
         int ch = effect->channel;
-        Mix_HaltChannel(ch);
+        mix().HaltChannel(ch);
         channelOwner_[ch] = 0;
         effects_.erase(id);
     }
@@ -178,7 +245,7 @@ void AudioEngine::stopEffect(unsigned id) {
 
 void AudioEngine::stopAllEffects() {
     if (!deviceOpen_) return;
-    Mix_HaltChannel(-1);
+    mix().HaltChannel(-1);
     std::fill(channelOwner_.begin(), channelOwner_.end(), 0);
     effects_.clear();
 }
@@ -186,25 +253,25 @@ void AudioEngine::stopAllEffects() {
 void AudioEngine::pauseEffect(unsigned id) {
     auto it = effects_.find(id);
     if (it == effects_.end() || !find(id)) return;
-    Mix_Pause(it->second.channel);
+    mix().Pause(it->second.channel);
     it->second.pausedAlone = true;
 }
 
 void AudioEngine::resumeEffect(unsigned id) {
     auto it = effects_.find(id);
     if (it == effects_.end() || !find(id)) return;
-    Mix_Resume(it->second.channel);
+    mix().Resume(it->second.channel);
     it->second.pausedAlone = false;
 }
 
 void AudioEngine::pauseAllEffects() {
-    if (deviceOpen_) Mix_Pause(-1);
+    if (deviceOpen_) mix().Pause(-1);
 }
 
 void AudioEngine::resumeAllEffects() {
     if (!deviceOpen_) return;
     for (const auto& [id, effect] : effects_) {
-        if (channelOwner_[effect.channel] == id && !effect.pausedAlone) Mix_Resume(effect.channel);
+        if (channelOwner_[effect.channel] == id && !effect.pausedAlone) mix().Resume(effect.channel);
     }
 }
 
@@ -224,16 +291,16 @@ void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
         if (path.empty()) {
             logOnce("audio:missing:" + file, LogLevel::Warning, "audio: music \"%s\" not found",
                     file.c_str());
-        } else if (!(music_ = Mix_LoadMUS(path.c_str()))) {
+        } else if (!(music_ = mix().LoadMUS(path.c_str()))) {
             logOnce("audio:missing:" + file, LogLevel::Warning, "audio: cannot load \"%s\": %s", path.c_str(),
-                    Mix_GetError());
+                    SDL_GetError());
         } else {
             found = true;
-            Mix_VolumeMusic(mixVolume(musicVolume_));
+            mix().VolumeMusic(mixVolume(musicVolume_));
             // SDL_mixer counts plays here: 1 plays the track once.
-            if (Mix_PlayMusic(music_, loop ? -1 : 1) != 0)
+            if (mix().PlayMusic(music_, loop ? -1 : 1) != 0)
                 logOnce("audio:play:" + file, LogLevel::Warning, "audio: cannot play \"%s\": %s",
-                        file.c_str(), Mix_GetError());
+                        file.c_str(), SDL_GetError());
         }
     } else {
         found = !FileUtils::getInstance()->fullPathForFilename(file).empty();
@@ -243,38 +310,38 @@ void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
 
 void AudioEngine::stopBackgroundMusic() {
     if (!deviceOpen_) return;
-    Mix_HaltMusic();
-    if (music_) Mix_FreeMusic(music_);
+    mix().HaltMusic();
+    if (music_) mix().FreeMusic(music_);
     music_ = nullptr;
 }
 
 void AudioEngine::pauseBackgroundMusic() {
-    if (deviceOpen_ && music_) Mix_PauseMusic();
+    if (deviceOpen_ && music_) mix().PauseMusic();
 }
 
 void AudioEngine::resumeBackgroundMusic() {
-    if (deviceOpen_ && music_) Mix_ResumeMusic();
+    if (deviceOpen_ && music_) mix().ResumeMusic();
 }
 
 void AudioEngine::setBackgroundMusicVolume(float volume) {
     musicVolume_ = clampUnit(volume);
-    if (deviceOpen_) Mix_VolumeMusic(mixVolume(musicVolume_));
+    if (deviceOpen_) mix().VolumeMusic(mixVolume(musicVolume_));
 }
 
 bool AudioEngine::isBackgroundMusicPlaying() const {
-    return deviceOpen_ && music_ && Mix_PlayingMusic() && !Mix_PausedMusic();
+    return deviceOpen_ && music_ && mix().PlayingMusic() && !mix().PausedMusic();
 }
 
 void AudioEngine::end() {
     if (deviceOpen_) {
-        Mix_HaltChannel(-1);
-        Mix_HaltMusic();
+        mix().HaltChannel(-1);
+        mix().HaltMusic();
         for (auto& entry : chunks_) {
-            if (entry.second) Mix_FreeChunk(entry.second);
+            if (entry.second) mix().FreeChunk(entry.second);
         }
-        if (music_) Mix_FreeMusic(music_);
-        Mix_CloseAudio();
-        Mix_Quit();
+        if (music_) mix().FreeMusic(music_);
+        mix().CloseAudio();
+        mix().Quit();
     }
     if (startedSdlAudio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     chunks_.clear();
