@@ -32,12 +32,13 @@ int mixVolume(float unit) {
 // The mixer's functions. On the desktop the library is opened when the first sound plays, not
 // at start-up: with its codecs and synthesiser it brings some twenty libraries that would
 // otherwise all load before the first frame.
-#define PAPERCRAFT_MIXER_FUNCTIONS(X)                                                                        \
-    X(Init)                                                                                                  \
-    X(Quit) X(OpenAudio) X(CloseAudio) X(AllocateChannels) X(VolumeMusic) X(LoadWAV) X(FreeChunk) X(Playing) \
-        X(Volume) X(SetPanning) X(PlayChannel) X(HaltChannel) X(Pause) X(Resume) X(Paused) X(LoadMUS)        \
-            X(FreeMusic) X(PlayMusic) X(HaltMusic) X(PauseMusic) X(ResumeMusic) X(PausedMusic)               \
-                X(PlayingMusic)
+// clang-format off
+#define PAPERCRAFT_MIXER_FUNCTIONS(X)                                                               \
+    X(Init) X(Quit) X(OpenAudio) X(CloseAudio) X(AllocateChannels) X(VolumeMusic) X(LoadWAV)        \
+    X(FreeChunk) X(Playing) X(Volume) X(SetPanning) X(PlayChannel) X(HaltChannel) X(Pause)          \
+    X(Resume) X(Paused) X(LoadMUS) X(FreeMusic) X(PlayMusic) X(HaltMusic) X(PauseMusic)             \
+    X(ResumeMusic) X(PausedMusic) X(PlayingMusic)
+// clang-format on
 
 struct Mixer {
 #define PAPERCRAFT_MIXER_POINTER(name) decltype(&Mix_##name) name = nullptr;
