@@ -223,14 +223,7 @@ void ParticleSystem::setup(const ParticleConfig& config) {
     vertices_.reserve(count * 4);
     indices_.resize(count * 6);
     for (size_t i = 0; i < count; ++i) {
-        const auto base = uint16_t(i * 4);
-        const uint16_t quad[6] = {base,
-                                  uint16_t(base + 1),
-                                  uint16_t(base + 2),
-                                  uint16_t(base + 2),
-                                  uint16_t(base + 1),
-                                  uint16_t(base + 3)};
-        std::copy_n(quad, 6, &indices_[i * 6]);
+        quadIndices(uint16_t(i * 4), &indices_[i * 6]);
     }
     resetSystem();
     scheduleUpdate();

@@ -203,6 +203,16 @@ constexpr BlendFunc kErase = BlendFunc::erase();
 
 } // namespace
 
+void quadIndices(uint16_t base, uint16_t* out) {
+    const uint16_t quad[6] = {base,
+                              uint16_t(base + 1),
+                              uint16_t(base + 2),
+                              uint16_t(base + 2),
+                              uint16_t(base + 1),
+                              uint16_t(base + 3)};
+    std::copy_n(quad, 6, out);
+}
+
 Vertex makeVertex(Vec2 position, Vec2 texCoord, Color3B tint, float opacity) {
     const float a = std::clamp(opacity, 0.f, 1.f);
     Vertex v;
@@ -455,12 +465,8 @@ template <typename UseProgram> void Renderer::drawOccluders(size_t firstVertex, 
     occluderIndices_.clear();
     for (size_t k = occluders_.size(); k-- > 0;) {
         const auto base = uint16_t(firstVertex + 4 * k);
-        const uint16_t quad[6] = {base,
-                                  uint16_t(base + 1),
-                                  uint16_t(base + 2),
-                                  uint16_t(base + 2),
-                                  uint16_t(base + 1),
-                                  uint16_t(base + 3)};
+        uint16_t quad[6];
+        quadIndices(base, quad);
         occluderIndices_.insert(occluderIndices_.end(), quad, quad + 6);
     }
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(occluderIndices_.size() * sizeof(uint16_t)),
@@ -911,12 +917,8 @@ void Renderer::drawQuad(const Texture2D* texture, BlendFunc blend, const Vertex 
         opaqueQuads_.push_back({uint32_t(indices_.size()), uint8_t(unsigned(queued.unit) % 8)});
     else if (queued.unit >= 8.f && texture && (applied == kOver || applied == BlendFunc::disable()))
         addOccluder(*texture, corners, vertices_[base], queued.unit);
-    const uint16_t quad[6] = {base,
-                              uint16_t(base + 1),
-                              uint16_t(base + 2),
-                              uint16_t(base + 2),
-                              uint16_t(base + 1),
-                              uint16_t(base + 3)};
+    uint16_t quad[6];
+    quadIndices(base, quad);
     indices_.insert(indices_.end(), quad, quad + 6);
     if (targets_.size() == 1) {
         pendingCovered_ += area;

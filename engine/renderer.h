@@ -48,6 +48,10 @@ struct Vertex {
 // A premultiplied vertex colour from a tint and an opacity in 0..1.
 Vertex makeVertex(Vec2 position, Vec2 texCoord, Color3B tint, float opacity);
 
+// The six indices of the two triangles of a quad whose corners (bottom-left, bottom-right,
+// top-left, top-right) start at base, written to out.
+void quadIndices(uint16_t base, uint16_t* out);
+
 class Renderer {
   public:
     // Needs the GL context current: compiles the shader and makes the buffers.
