@@ -330,6 +330,11 @@ void Node::cleanup() {
         child->cleanup();
 }
 
+void Node::releasePictures() {
+    for (Node* child : children_)
+        child->releasePictures();
+}
+
 Scene* Node::getScene() const {
     const Node* n = this;
     while (n->parent_)

@@ -178,6 +178,9 @@ class Node : public Object {
     virtual void visit(Renderer& renderer, const Affine& parentTransform, float parentOpacity);
     // Draws this node alone. displayedOpacity is 0..1 (the node's opacity, cascaded if asked).
     virtual void draw(Renderer& renderer, const Affine& transform, float displayedOpacity) {}
+    // The subtree is not to be drawn for a long while (a scene that a fade no longer shows):
+    // the asset pictures its sprites show are let go, each loaded again by its name if drawn.
+    virtual void releasePictures();
 
   protected:
     std::vector<Node*> children_;

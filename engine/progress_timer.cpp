@@ -128,6 +128,7 @@ void ProgressTimer::rebuildOutline() {
 }
 
 void ProgressTimer::draw(Renderer& renderer, const Affine& transform, float displayedOpacity) {
+    if (sprite_) sprite_->bringPictureBack();
     if (!sprite_ || !sprite_->getTexture() || displayedOpacity <= 0) return;
     rebuildOutline();
     if (outline_.size() < 3) return;
@@ -253,6 +254,11 @@ ProgressFromTo* ProgressFromTo::clone() const {
 
 void ProgressFromTo::update(float t) {
     if (auto* timer = dynamic_cast<ProgressTimer*>(target_)) timer->setPercentage(from_ + (to_ - from_) * t);
+}
+
+void ProgressTimer::releasePictures() {
+    if (sprite_) sprite_->releasePictures();
+    Node::releasePictures();
 }
 
 } // namespace engine

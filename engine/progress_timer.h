@@ -50,6 +50,7 @@ class ProgressTimer : public Node {
     const std::vector<Vec2>& shownOutline();
 
     void draw(Renderer& renderer, const Affine& transform, float displayedOpacity) override;
+    void releasePictures() override;
 
   private:
     void rebuildOutline();

@@ -3,6 +3,7 @@
 #include "engine/renderer.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace engine {
 
@@ -48,14 +49,39 @@ void Sprite::setTexture(const std::string& fileName) {
     if (!texture && !fileName.empty()) texture = cache->placeholder();
     setTexture(texture);
     fileName_ = fileName;
+    fromAsset_ = !fileName.empty();
 }
 
 void Sprite::setTexture(Texture2D* texture) {
     texture_ = texture;
     if (texture) texture->markShown();
     fileName_.clear();
+    fromAsset_ = pictureLetGo_ = false;
     rect_ = texture ? Rect(Vec2(), texture->getContentSize()) : Rect();
     setContentSize(rect_.size);
+}
+
+void Sprite::putAway() {
+    setVisible(false);
+    releasePictures();
+}
+
+void Sprite::releasePictures() {
+    if (fromAsset_ && texture_) {
+        texture_ = nullptr;
+        pictureLetGo_ = true;
+    }
+    Node::releasePictures();
+}
+
+void Sprite::bringPictureBack() {
+    if (!pictureLetGo_) return;
+    // The picture comes back under its name, with the part and size kept.
+    pictureLetGo_ = false;
+    TextureCache* cache = TextureCache::getInstance();
+    Texture2D* texture = cache->addImage(fileName_);
+    texture_ = texture ? texture : cache->placeholder();
+    if (texture_) texture_->markShown();
 }
 
 void Sprite::setTextureRect(Rect rect) {
@@ -79,6 +105,10 @@ Vec2 Sprite::picturePointAt(Vec2 local) const {
 }
 
 void Sprite::textureCoordinates(Vec2 (&uv)[4]) const {
+    if (!texture_) {
+        std::fill(std::begin(uv), std::end(uv), Vec2());
+        return;
+    }
     const float w = contentSize_.width, h = contentSize_.height;
     uv[0] = texCoordAt(picturePointAt({0, 0}));
     uv[1] = texCoordAt(picturePointAt({w, 0}));
@@ -87,6 +117,7 @@ void Sprite::textureCoordinates(Vec2 (&uv)[4]) const {
 }
 
 void Sprite::draw(Renderer& renderer, const Affine& transform, float displayedOpacity) {
+    bringPictureBack();
     if (!texture_ || displayedOpacity <= 0.f) return;
     const float w = contentSize_.width, h = contentSize_.height;
     if (w == 0 || h == 0) return;

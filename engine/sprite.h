@@ -38,6 +38,15 @@ class Sprite : public Node {
     // Shows a part of the texture (points, origin top-left) and takes its size.
     void setTextureRect(Rect rect);
     Rect getTextureRect() const { return rect_; }
+    // Hides the sprite and lets its pictures go (releasePictures): for a piece that is done
+    // with, so a craft does not hold every step's pictures at once.
+    void putAway();
+    // A sprite that shows an asset picture lets it go (the cache drops it once nothing else
+    // holds it). Name, size, rectangle and box stay as they are; getTexture() is null until
+    // it is drawn again or bringPictureBack() loads the picture by its name.
+    void releasePictures() override;
+    bool hasLetPictureGo() const { return pictureLetGo_; }
+    void bringPictureBack();
 
     void draw(Renderer& renderer, const Affine& transform, float displayedOpacity) override;
 
@@ -58,6 +67,8 @@ class Sprite : public Node {
     Ref<Texture2D> texture_;
     Rect rect_;
     std::string fileName_;
+    bool fromAsset_ = false; // fileName_ names an asset picture that setTexture(name) loaded
+    bool pictureLetGo_ = false;
 };
 
 } // namespace engine

@@ -4,6 +4,7 @@
 #include "engine/events.h"
 #include "engine/log.h"
 #include "engine/renderer.h"
+#include "engine/texture.h"
 
 #include <algorithm>
 
@@ -39,6 +40,13 @@ float TransitionScene::progress() const {
 void TransitionScene::update(float dt) {
     if (finished_) return;
     elapsed_ += dt;
+    // Once the outgoing scene is no longer drawn its pictures go (those named ahead for the
+    // scenes to come stay), before an incoming scene made half way takes its own.
+    if (outScene_ && !outPicturesLetGo_ && !showsOutScene()) {
+        outPicturesLetGo_ = true;
+        outScene_->releasePictures();
+        TextureCache::getInstance()->removeUnusedTextures();
+    }
     // The incoming scene is first shown half way.
     if (make_ && (elapsed_ + kTimeEpsilon >= duration_ / 2 || !isReady_ || isReady_())) makeInSceneNow();
     if (elapsed_ + kTimeEpsilon >= duration_) finishNow();

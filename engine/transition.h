@@ -31,6 +31,10 @@ class TransitionScene : public Scene {
   protected:
     TransitionScene(float duration, Scene* inScene);
     void update(float dt) override;
+    // Whether the outgoing scene is still drawn. Once it is not, its pictures are let go (it
+    // stays, for input and scripts, until the end), so they and the incoming scene's later
+    // pictures are not held together.
+    virtual bool showsOutScene() const { return true; }
 
     Scene* inScene_ = nullptr;
     Scene* outScene_ = nullptr;
@@ -39,6 +43,7 @@ class TransitionScene : public Scene {
     float duration_ = 0;
     double elapsed_ = 0;
     bool finished_ = false;
+    bool outPicturesLetGo_ = false;
 };
 
 // The old scene fades to black over the first half, the new one fades in over the second.
@@ -54,6 +59,9 @@ class TransitionFade : public TransitionScene {
                                            std::function<bool()> isReady);
     std::string className() const override { return "TransitionFade"; }
     void visit(Renderer& renderer, const Affine& parentTransform, float parentOpacity) override;
+
+  protected:
+    bool showsOutScene() const override { return progress() < 0.5f; }
 
   private:
     TransitionFade(float duration, Scene* scene) : TransitionScene(duration, scene) {}

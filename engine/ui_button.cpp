@@ -60,4 +60,9 @@ void Button::onHighlightChanged(bool highlighted) {
     zoomed_ = false;
 }
 
+void Button::releasePictures() {
+    if (picture_) picture_->releasePictures();
+    Node::releasePictures();
+}
+
 } // namespace engine

@@ -38,6 +38,7 @@ class Button : public Widget {
     void setColor(Color3B color) override;
     void setOpacity(uint8_t opacity) override;
     void draw(Renderer& renderer, const Affine& transform, float displayedOpacity) override;
+    void releasePictures() override;
 
   protected:
     void onHighlightChanged(bool highlighted) override;

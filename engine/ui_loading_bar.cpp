@@ -39,7 +39,7 @@ Rect LoadingBar::getShownRect() const {
 }
 
 void LoadingBar::updateShownPart() {
-    if (picture_->getTexture()) picture_->setTextureRect(getShownRect());
+    if (picture_->getTexture() || picture_->hasLetPictureGo()) picture_->setTextureRect(getShownRect());
 }
 
 void LoadingBar::setColor(Color3B color) {
@@ -53,10 +53,16 @@ void LoadingBar::setOpacity(uint8_t opacity) {
 }
 
 void LoadingBar::draw(Renderer& renderer, const Affine& transform, float displayedOpacity) {
+    picture_->bringPictureBack();
     if (!picture_->getTexture() || percent_ <= 0) return;
     const Rect shown = getShownRect();
     picture_->setBlendFunc(blend_);
     picture_->draw(renderer, transform * Affine::translation(shown.getMinX(), 0), displayedOpacity);
+}
+
+void LoadingBar::releasePictures() {
+    if (picture_) picture_->releasePictures();
+    Node::releasePictures();
 }
 
 } // namespace engine

@@ -31,6 +31,7 @@ class LoadingBar : public Widget {
     void setColor(Color3B color) override;
     void setOpacity(uint8_t opacity) override;
     void draw(Renderer& renderer, const Affine& transform, float displayedOpacity) override;
+    void releasePictures() override;
     // The part of the picture drawn (texture points, origin top-left).
     Rect getShownRect() const;
 

@@ -493,7 +493,7 @@ void View2::foldDown() {
 }
 
 void View2::afterFoldDown() {
-    foldLines[1]->setVisible(false);
+    foldLines[1]->putAway();
     paperSheets[1]->setTexture("View2_Paper2Turned.png");
     paperSheets[1]->setPosition(kFoldedDownLower);
     paperSheets[2]->setTexture("View2_Paper2Turned.png");
@@ -514,8 +514,9 @@ void View2::unfoldUp() {
 void View2::afterUnfoldUp() {
     paperSheets[2]->setTexture("View2_Paper2.png");
     turnedSheet->setVisible(false);
-    paperSheets[1]->setVisible(false);
-    paperSheets[2]->setVisible(false);
+    // The first fold is done with: its halves do not come back.
+    paperSheets[1]->putAway();
+    paperSheets[2]->putAway();
     paperSheets[4]->setOpacity(kReady);
     for (int i : {3, 4}) {
         paperSheets[i]->setLocalZOrder(1);
@@ -538,7 +539,7 @@ void View2::foldLeft() {
 }
 
 void View2::afterFoldLeft() {
-    foldLines[2]->setVisible(false);
+    foldLines[2]->putAway();
     paperSheets[4]->setTag(kFoldedTag);
     hintHelper->showHandHint({208, 266}, {841, 266}, HintHelper::DOWN, kForever, kFoldHintDelay);
 }
@@ -567,8 +568,8 @@ void View2::refoldLeft() {
     if (!swiped(paper::Swipe::Left, kSwipe)) return;
     foldedSheet->setPosition(kRefoldedSheet);
     foldedSheet->setVisible(true);
-    paperSheets[3]->setVisible(false);
-    turnedSheet->setVisible(false);
+    paperSheets[3]->putAway();
+    turnedSheet->putAway();
     paper::foldOver(paperSheets[4], hintHelper, kSettled, kFoldOver);
     swipeDelta = 0;
     refoldLeftArmed = false;
@@ -660,7 +661,7 @@ void View2::finishCutRow() {
         // The cut stack in place of the turned-over half: its back is on top.
         paper::showBack(foldedSheet);
         foldedSheet->setPosition(kCutSheetPosition);
-        paperSheets[4]->setVisible(false);
+        paperSheets[4]->putAway();
         drawnLines[2]->setVisible(false);
         paper::setDotsVisible(topDots, true);
         paper::setDotsVisible(bottomDots, false);
@@ -707,11 +708,11 @@ void View2::openCutSheet() {
 }
 
 void View2::afterOpenCut() {
-    cutSheetFlap->setVisible(false);
+    cutSheetFlap->putAway();
     rollSheet->setVisible(true);
     rollSheet->setOpacity(kDone);
     stepRewardSoundFirst(rollSheet->getPosition());
-    foldedSheet->setVisible(false);
+    foldedSheet->putAway();
 }
 
 // ---- stage 7: roll it up, one frame per stroke ----
@@ -746,7 +747,7 @@ void View2::carryRoll() {
     Rect place = fromCentre(rolledSheet, {}, kCarryTestSize);
     if (!roll.intersectsRect(place)) return;
     hintHelper->hideHint();
-    rollSheet->setVisible(false);
+    rollSheet->putAway();
     rolledSheet->setVisible(true);
     rollSheet->setOpacity(kGone);
     stepRewardSoundFirst(rolledSheet->getPosition());
@@ -797,7 +798,7 @@ void View2::tapRolledSheet() {
     hintHelper->showHandTapHint(flowerShape->getPosition(), HintHelper::DOWN, kForever, 1.0f);
     TapSound();
     rolledSheet->setOpacity(kLater);
-    gluedSheet->setVisible(false);
+    gluedSheet->putAway();
     gluedSheet->setPosition(kOutOfSight);
     flowerShape->runAction(Sequence::create(DelayTime::create(1.0f), FadeTo::create(2.0f, kReady)));
     rolledSheet->runAction(Sequence::create(DelayTime::create(1.0f), FadeTo::create(1.0f, kGone)));

@@ -41,7 +41,21 @@ Scene* createLevelScene(int level) {
 }
 
 bool openLevel(int level, float fadeSeconds) {
-    if (replaceWith(createLevelScene(level), fadeSeconds)) return true;
+    const bool known = level >= 0 && level < 10 && kLevelScenes[level];
+    if (known && fadeSeconds > 0) {
+        // Made half way, once the old scene is dark and its pictures have gone: the two are
+        // never held together. Its own pictures were named ahead and decode meanwhile.
+        Director::getInstance()->replaceScene(TransitionFade::createMadeLater(
+            fadeSeconds,
+            [level] {
+                if (Scene* scene = createLevelScene(level)) return scene;
+                logWarning("router: craft %d cannot be opened; showing the level selection", level);
+                return LevelScreen::createScene();
+            },
+            [] { return false; }));
+        return true;
+    }
+    if (known && replaceWith(createLevelScene(level), fadeSeconds)) return true;
     // A craft that is not built yet (or a bad number) must not strand the child on a screen
     // that has already stopped taking touches: go back to the level selection instead.
     logWarning("router: craft %d cannot be opened; showing the level selection", level);

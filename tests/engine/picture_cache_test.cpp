@@ -40,11 +40,13 @@ class PictureLifetimeTest : public GfxTest {
 };
 
 TEST_F(PictureLifetimeTest, PicturesOnlyTheOldSceneShowedLeaveWhenItGoes) {
+    enum class Way { AtOnce, Fade, MadeHalfWay };
     struct Case {
         const char* name;
-        bool fade;
+        Way way;
     };
-    for (const Case& c : {Case{"replaced at once", false}, Case{"through a fade", true}}) {
+    for (const Case& c : {Case{"replaced at once", Way::AtOnce}, Case{"through a fade", Way::Fade},
+                          Case{"made half way through a fade", Way::MadeHalfWay}}) {
         SCOPED_TRACE(c.name);
         Director* director = Director::getInstance();
         if (director->getOpenGLView() != sharedView()) director->setOpenGLView(sharedView());
@@ -55,16 +57,39 @@ TEST_F(PictureLifetimeTest, PicturesOnlyTheOldSceneShowedLeaveWhenItGoes) {
         ASSERT_NE(cache->getTextureForKey("old.png"), nullptr);
         const size_t before = engine::Texture2D::totals().count;
 
-        Scene* next = sceneShowing({"shared.png", "new.png"});
-        director->replaceScene(c.fade ? static_cast<Scene*>(engine::TransitionFade::create(0.25f, next))
-                                      : next);
+        Scene* next = nullptr;
+        bool oldGoneWhenMade = false;
+        if (c.way == Way::MadeHalfWay) {
+            director->replaceScene(engine::TransitionFade::createMadeLater(
+                0.25f,
+                [&] {
+                    oldGoneWhenMade = cache->getTextureForKey("old.png") == nullptr;
+                    return next = sceneShowing({"shared.png", "new.png"});
+                },
+                [] { return false; }));
+        } else {
+            next = sceneShowing({"shared.png", "new.png"});
+            director->replaceScene(
+                c.way == Way::Fade ? static_cast<Scene*>(engine::TransitionFade::create(0.25f, next)) : next);
+        }
+        // The old scene stays until the fade ends; its pictures go once it is no longer drawn.
         for (int frame = 0; frame < 60; ++frame) {
             director->mainLoop(1 / 60.f);
-            if (director->getRunningScene() == next) break;
-            EXPECT_NE(cache->getTextureForKey("old.png"), nullptr)
-                << "the fade still shows it, frame " << frame;
+            if (next && director->getRunningScene() == next) break;
+            auto* fade = dynamic_cast<engine::TransitionScene*>(director->getRunningScene());
+            ASSERT_NE(fade, nullptr);
+            EXPECT_NE(fade->getOutScene(), nullptr);
+            if (fade->progress() < 0.5f)
+                EXPECT_NE(cache->getTextureForKey("old.png"), nullptr)
+                    << "the fade still shows it, frame " << frame;
+            else
+                EXPECT_EQ(cache->getTextureForKey("old.png"), nullptr)
+                    << "the fade shows the new one, frame " << frame;
         }
         ASSERT_EQ(director->getRunningScene(), next);
+        if (c.way == Way::MadeHalfWay) {
+            EXPECT_TRUE(oldGoneWhenMade) << "the two scenes were held together";
+        }
         EXPECT_EQ(cache->getTextureForKey("old.png"), nullptr);
         EXPECT_NE(cache->getTextureForKey("shared.png"), nullptr);
         EXPECT_NE(cache->getTextureForKey("new.png"), nullptr);
@@ -157,6 +182,42 @@ TEST_F(PictureLifetimeTest, LetGoPicturesStayUpToTheBudgetAndAnimationsKeepTheir
             animate->update((i + 0.5f) / kFrames);
     for (const std::string& frame : frames)
         EXPECT_NE(cache->getTextureForKey(frame), nullptr) << frame << " is still in the animation";
+}
+
+TEST_F(PictureLifetimeTest, APutAwaySpriteLetsItsPictureGoAndShowsTheSamePartWhenDrawnAgain) {
+    // Left half red, right half blue; the sprite shows the right half, turned into place.
+    writePicture("halves.png", 32, 16, [](int x, int) { return x < 16 ? kRed : kBlue; });
+    TextureCache* cache = TextureCache::getInstance();
+    engine::Ref<Sprite> sprite = Sprite::create("halves.png");
+    sprite->setTextureRect(engine::Rect(16, 0, 16, 16));
+    sprite->setPosition({8, 8});
+    const engine::Rect box = sprite->getBoundingBox();
+    const size_t texturesBefore = engine::Texture2D::totals().count;
+
+    sprite->putAway();
+    EXPECT_FALSE(sprite->isVisible());
+    EXPECT_TRUE(sprite->hasLetPictureGo());
+    EXPECT_EQ(sprite->getTexture(), nullptr);
+    EXPECT_EQ(sprite->pictureName(), "halves.png");
+    EXPECT_EQ(sprite->getBoundingBox(), box);
+    cache->removeUnusedTextures();
+    EXPECT_EQ(cache->getTextureForKey("halves.png"), nullptr);
+    EXPECT_EQ(engine::Texture2D::totals().count, texturesBefore - 1);
+
+    sprite->setVisible(true);
+    engine::RenderTexture* shown = drawToTarget(sprite.get(), 16, 16);
+    EXPECT_FALSE(sprite->hasLetPictureGo());
+    ASSERT_NE(sprite->getTexture(), nullptr);
+    EXPECT_EQ(sprite->getTextureRect(), engine::Rect(16, 0, 16, 16));
+    EXPECT_EQ(sprite->getBoundingBox(), box);
+    for (int x : {1, 8, 14})
+        EXPECT_EQ(pixel(shown, x, 8), kBlue) << x;
+
+    // A sprite made from a texture, not a named picture, keeps it: nothing could bring it back.
+    engine::Ref<Sprite> made = Sprite::createWithTexture(sprite->getTexture());
+    made->putAway();
+    EXPECT_FALSE(made->isVisible());
+    EXPECT_NE(made->getTexture(), nullptr);
 }
 
 // whole.png is a 40 x 20 pixel picture with four coloured quarters in x 12..23, y 6..13 and
