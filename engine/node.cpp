@@ -335,6 +335,11 @@ void Node::releasePictures() {
         child->releasePictures();
 }
 
+void Node::letGoPictureNames(std::vector<std::string>& names) const {
+    for (const Node* child : children_)
+        child->letGoPictureNames(names);
+}
+
 Scene* Node::getScene() const {
     const Node* n = this;
     while (n->parent_)

@@ -181,6 +181,8 @@ class Node : public Object {
     // The subtree is not to be drawn for a long while (a scene that a fade no longer shows):
     // the asset pictures its sprites show are let go, each loaded again by its name if drawn.
     virtual void releasePictures();
+    // Adds the names of the pictures the subtree has let go (to name them ahead for loading).
+    virtual void letGoPictureNames(std::vector<std::string>& names) const;
 
   protected:
     std::vector<Node*> children_;

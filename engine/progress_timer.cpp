@@ -261,4 +261,9 @@ void ProgressTimer::releasePictures() {
     Node::releasePictures();
 }
 
+void ProgressTimer::letGoPictureNames(std::vector<std::string>& names) const {
+    if (sprite_) sprite_->letGoPictureNames(names);
+    Node::letGoPictureNames(names);
+}
+
 } // namespace engine

@@ -51,6 +51,7 @@ class ProgressTimer : public Node {
 
     void draw(Renderer& renderer, const Affine& transform, float displayedOpacity) override;
     void releasePictures() override;
+    void letGoPictureNames(std::vector<std::string>& names) const override;
 
   private:
     void rebuildOutline();

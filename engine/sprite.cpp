@@ -74,6 +74,11 @@ void Sprite::releasePictures() {
     Node::releasePictures();
 }
 
+void Sprite::letGoPictureNames(std::vector<std::string>& names) const {
+    if (pictureLetGo_) names.push_back(fileName_);
+    Node::letGoPictureNames(names);
+}
+
 void Sprite::bringPictureBack() {
     if (!pictureLetGo_) return;
     // The picture comes back under its name, with the part and size kept.

@@ -45,6 +45,7 @@ class Sprite : public Node {
     // holds it). Name, size, rectangle and box stay as they are; getTexture() is null until
     // it is drawn again or bringPictureBack() loads the picture by its name.
     void releasePictures() override;
+    void letGoPictureNames(std::vector<std::string>& names) const override;
     bool hasLetPictureGo() const { return pictureLetGo_; }
     void bringPictureBack();
 

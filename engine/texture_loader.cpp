@@ -302,6 +302,19 @@ void TextureLoader::sceneChanged() {
     letGo([this](const std::string&, unsigned namedAt) { return scenes_ - namedAt >= kAheadScenes; });
 }
 
+namespace {
+// A cached picture no scene waits for any more leaves the cache, unless nodes hold it. A page
+// may still be held by frames of pictures now shown: it stays while they do.
+void stopAwaiting(TextureCache& cache, const std::string& name) {
+    Texture2D* texture = cache.getTextureForKey(name);
+    if (!texture || !texture->isAwaited()) return;
+    if (texture->referenceCount() <= 1)
+        cache.removeTextureForKey(name);
+    else
+        texture->stopAwaiting();
+}
+} // namespace
+
 void TextureLoader::letGoAheadBut(std::span<const char* const> kept) {
     TextureCache* cache = TextureCache::getInstance();
     std::unordered_set<std::string> keys;
@@ -312,6 +325,21 @@ void TextureLoader::letGoAheadBut(std::span<const char* const> kept) {
         if (!cache->findLoadUnit(name, key).fullPath.empty()) keys.insert(key);
     }
     letGo([&keys](const std::string& name, unsigned) { return keys.count(name) == 0; });
+}
+
+void TextureLoader::letGoAhead(std::span<const std::string> names) {
+    TextureCache* cache = TextureCache::getInstance();
+    std::unordered_set<std::string> keys;
+    std::string key;
+    for (const std::string& name : names) {
+        if (name.empty()) continue;
+        keys.insert(name);
+        if (!cache->findLoadUnit(name, key).fullPath.empty()) keys.insert(key);
+    }
+    letGo([&keys](const std::string& name, unsigned) { return keys.count(name) != 0; });
+    // Also those taken into the cache at once and not shown since.
+    for (const std::string& name : keys)
+        stopAwaiting(*cache, name);
 }
 
 void TextureLoader::letGo(const std::function<bool(const std::string& name, unsigned namedAt)>& stale) {
@@ -330,14 +358,7 @@ void TextureLoader::letGo(const std::function<bool(const std::string& name, unsi
     TextureCache* cache = TextureCache::getInstance();
     std::erase_if(ahead_, [&](const Ahead& a) {
         if (!stale(a.name, a.namedAt)) return false;
-        Texture2D* texture = cache->getTextureForKey(a.name);
-        if (texture && texture->isAwaited()) {
-            // A page may still be held by frames of pictures now shown: it stays while they do.
-            if (texture->referenceCount() <= 1)
-                cache->removeTextureForKey(a.name);
-            else
-                texture->stopAwaiting();
-        }
+        stopAwaiting(*cache, a.name);
         return true;
     });
     countAhead();

@@ -100,6 +100,8 @@ class TextureLoader {
     // The scene is leaving for another: what was named ahead and no scene took yet is let go
     // as above (the room it held goes to the next scene's pictures), but for the pictures kept.
     void letGoAheadBut(std::span<const char* const> kept);
+    // These pictures are no longer wanted ahead (a page scrolled away from): let go as above.
+    void letGoAhead(std::span<const std::string> names);
 
     struct Counts {
         unsigned queued = 0;      // pictures queued by preload

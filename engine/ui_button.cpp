@@ -65,4 +65,9 @@ void Button::releasePictures() {
     Node::releasePictures();
 }
 
+void Button::letGoPictureNames(std::vector<std::string>& names) const {
+    if (picture_) picture_->letGoPictureNames(names);
+    Node::letGoPictureNames(names);
+}
+
 } // namespace engine

@@ -39,6 +39,7 @@ class Button : public Widget {
     void setOpacity(uint8_t opacity) override;
     void draw(Renderer& renderer, const Affine& transform, float displayedOpacity) override;
     void releasePictures() override;
+    void letGoPictureNames(std::vector<std::string>& names) const override;
 
   protected:
     void onHighlightChanged(bool highlighted) override;

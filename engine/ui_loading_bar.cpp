@@ -65,4 +65,9 @@ void LoadingBar::releasePictures() {
     Node::releasePictures();
 }
 
+void LoadingBar::letGoPictureNames(std::vector<std::string>& names) const {
+    if (picture_) picture_->letGoPictureNames(names);
+    Node::letGoPictureNames(names);
+}
+
 } // namespace engine

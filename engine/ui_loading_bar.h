@@ -32,6 +32,7 @@ class LoadingBar : public Widget {
     void setOpacity(uint8_t opacity) override;
     void draw(Renderer& renderer, const Affine& transform, float displayedOpacity) override;
     void releasePictures() override;
+    void letGoPictureNames(std::vector<std::string>& names) const override;
     // The part of the picture drawn (texture points, origin top-left).
     Rect getShownRect() const;
 

@@ -1,6 +1,11 @@
 #include "engine/ui_page_view.h"
 
+#include "engine/texture.h"
+#include "engine/texture_loader.h"
+
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace engine {
 
@@ -30,6 +35,48 @@ void PageView::removeAllPages() {
     pages_.clear();
     currentIndex_ = -1;
     layoutPages();
+}
+
+void PageView::visit(Renderer& renderer, const Affine& parentTransform, float parentOpacity) {
+    if (!isVisible()) return;
+    if (currentIndex_ != picturesKeptNear_) keepPicturesNear(currentIndex_);
+    const Rect window(Vec2(), getContentSize());
+    const Vec2 offset = getInnerContainerPosition();
+    culled_.resize(pages_.size());
+    for (size_t i = 0; i < pages_.size(); ++i) {
+        Node* page = pages_[i].get();
+        Rect box = page->getBoundingBox();
+        box.origin = box.origin + offset;
+        culled_[i] = page->isVisible() && !box.intersectsRect(window);
+        if (culled_[i]) page->setVisible(false);
+    }
+    ScrollView::visit(renderer, parentTransform, parentOpacity);
+    for (size_t i = 0; i < pages_.size(); ++i)
+        if (culled_[i]) pages_[i]->setVisible(true);
+}
+
+void PageView::keepPicturesNear(int index) {
+    picturesKeptNear_ = index;
+    aheadNames_.clear();
+    farNames_.clear();
+    for (int i = 0; i < static_cast<int>(pages_.size()); ++i) {
+        Node* page = pages_[static_cast<size_t>(i)].get();
+        if (std::abs(i - index) > 1) {
+            page->releasePictures();
+            page->letGoPictureNames(farNames_);
+        } else {
+            page->letGoPictureNames(aheadNames_);
+        }
+    }
+    // What a far page let go is not wanted ahead any more (named for a page passed), unless a
+    // near page shows it too.
+    std::erase_if(farNames_, [this](const std::string& name) {
+        return std::find(aheadNames_.begin(), aheadNames_.end(), name) != aheadNames_.end();
+    });
+    if (!farNames_.empty())
+        if (TextureLoader* loader = TextureLoader::peekInstance()) loader->letGoAhead(farNames_);
+    if (!aheadNames_.empty()) TextureLoader::getInstance()->preload(aheadNames_);
+    if (!farNames_.empty()) TextureCache::getInstance()->removeUnusedTextures();
 }
 
 Node* PageView::getPage(int index) const {

@@ -62,6 +62,10 @@ class PageView : public ScrollView {
     void addEventListener(EventCallback callback) { callback_ = std::move(callback); }
 
     void onEnter() override;
+    // Pages wholly outside the window are not drawn. Pages more than one away from the current
+    // one let their pictures go; those of the current page and its neighbours are named ahead
+    // for loading, so a page scrolled to shows at once.
+    void visit(Renderer& renderer, const Affine& parentTransform, float parentOpacity) override;
 
   protected:
     void onContentMoved() override;
@@ -78,9 +82,14 @@ class PageView : public ScrollView {
     int clampIndex(int index) const;
     void emit(EventType type);
 
+    void keepPicturesNear(int index);
+
     std::vector<Ref<Node>> pages_;
+    std::vector<char> culled_; // per page, during visit: hidden for the draw only
+    std::vector<std::string> aheadNames_, farNames_;
     float margin_ = 0;
     int currentIndex_ = -1;
+    int picturesKeptNear_ = -1; // the page whose neighbourhood keeps its pictures
     EventCallback callback_;
 };
 

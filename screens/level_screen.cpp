@@ -187,8 +187,10 @@ void LevelScreen::tapLevel(Button* button) {
     // Leaving: the reward poll must not switch input back on under the scene change.
     leaving_ = true;
     unschedule(kRewardKey);
-    // The craft opens in a second, after the loading screen: their pictures decode meanwhile.
-    scene_pictures::preload(scene_pictures::loadingScreen());
+    // The craft opens in a second, after the loading screen when an ad is to be shown: their
+    // pictures decode meanwhile (the loading screen's only when it is to come).
+    if (AdverraAdsHelper::isAdAvailable(AdverraAdsHelper::FullScreenAd))
+        scene_pictures::preload(scene_pictures::loadingScreen());
     scene_pictures::preload(scene_pictures::level(level));
     playEffect("Tap Button.mp3");
     playEffect("particle1.mp3");

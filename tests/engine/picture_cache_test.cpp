@@ -9,6 +9,8 @@
 #include "engine/sprite.h"
 #include "engine/texture_loader.h"
 #include "engine/transition.h"
+#include "engine/ui_button.h"
+#include "engine/ui_page_view.h"
 
 namespace {
 
@@ -218,6 +220,49 @@ TEST_F(PictureLifetimeTest, APutAwaySpriteLetsItsPictureGoAndShowsTheSamePartWhe
     made->putAway();
     EXPECT_FALSE(made->isVisible());
     EXPECT_NE(made->getTexture(), nullptr);
+}
+
+TEST_F(PictureLifetimeTest, APageViewHoldsThePicturesOfThePageShownAndItsNeighboursOnly) {
+    // The level selection's layout: one picture per page of 1494 x 334, 100 apart.
+    Director* director = Director::getInstance();
+    if (director->getOpenGLView() != sharedView()) director->setOpenGLView(sharedView());
+    TextureCache* cache = TextureCache::getInstance();
+    cache->removeAllTextures();
+    constexpr int kPages = 6;
+    auto picture = [](int i) { return "page" + std::to_string(i) + ".png"; };
+    for (int i = 0; i < kPages; ++i)
+        writeSolidPicture(picture(i), 64, 32, Rgba{40 * i, 0, 255 - 40 * i, 255});
+    engine::PageView* view = engine::PageView::create();
+    view->setContentSize({1494, 334});
+    view->setPosition({-178, 118});
+    view->setItemsMargin(100);
+    for (int i = 0; i < kPages; ++i)
+        view->addPage(engine::Button::create(picture(i)));
+    Scene* scene = Scene::create();
+    scene->addChild(view);
+    director->runWithScene(scene);
+
+    auto held = [&] {
+        std::vector<int> pages;
+        for (int i = 0; i < kPages; ++i)
+            if (cache->getTextureForKey(picture(i))) pages.push_back(i);
+        return pages;
+    };
+    director->mainLoop(1 / 60.f);
+    EXPECT_EQ(held(), (std::vector<int>{0, 1}));
+    for (int i = 0; i < kPages; ++i)
+        EXPECT_TRUE(view->getPage(i)->isVisible()) << "pages not drawn are not hidden: " << i;
+
+    // Scrolled to page 4: its neighbours are named ahead and load on the workers.
+    view->scrollToPage(4, 0);
+    director->mainLoop(1 / 60.f);
+    engine::TextureLoader::getInstance()->finishAll();
+    EXPECT_EQ(held(), (std::vector<int>{3, 4, 5}));
+    view->scrollToPage(0, 0);
+    director->mainLoop(1 / 60.f);
+    engine::TextureLoader::getInstance()->finishAll();
+    EXPECT_EQ(held(), (std::vector<int>{0, 1}));
+    Director::destroyInstance();
 }
 
 // whole.png is a 40 x 20 pixel picture with four coloured quarters in x 12..23, y 6..13 and
