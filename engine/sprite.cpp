@@ -64,6 +64,7 @@ void Sprite::setTexture(Texture2D* texture) {
 void Sprite::putAway() {
     setVisible(false);
     releasePictures();
+    TextureCache::getInstance()->dropOldShownPictures();
 }
 
 void Sprite::releasePictures() {

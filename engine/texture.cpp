@@ -374,10 +374,10 @@ Ref<Texture2D> TextureCache::pageFor(const AtlasEntry& entry, const std::string&
     if (auto found = textures_.find(entry.page); found != textures_.end()) return found->second;
     if (TextureLoader* loader = TextureLoader::peekInstance())
         if (Ref<Texture2D> page = loader->takeNow(entry.page, pictureName)) return page;
+    dropOldShownPictures();
     Ref<Texture2D> page =
         load(folderOf(pictureFullPath) + kAtlasFolder + "/" + entry.page, entry.page, contentScale);
     if (!page) return nullptr;
-    dropOldShownPictures();
     textures_[entry.page] = page;
     lastAsked_[entry.page] = ++askCount_;
     return page;
@@ -516,9 +516,9 @@ Texture2D* TextureCache::addImage(const std::string& name) {
             }
             logWarning("TextureCache: %s lies outside its atlas page %s", name.c_str(), entry->page.c_str());
         }
+    dropOldShownPictures();
     Ref<Texture2D> texture = load(fullPath, name, scale);
     if (!texture) return nullptr;
-    dropOldShownPictures();
     textures_[name] = texture;
     lastAsked_[name] = ++askCount_;
     return texture.get();

@@ -187,6 +187,9 @@ class TextureCache {
     // this many bytes (a sprite going back a frame or two finds them); older ones are dropped
     // when the next picture is loaded. Pictures loaded ahead and not shown yet are kept.
     static constexpr size_t kShownPictureBudget = 8u << 20;
+    // Drops the oldest shown-and-let-go pictures beyond kShownPictureBudget: called before a
+    // picture is made (so the two are not held at once) and when sprites let pictures go.
+    void dropOldShownPictures();
     // Drops every cached texture; nodes keep the ones they show.
     void removeAllTextures();
     void removeTextureForKey(const std::string& name);
@@ -237,8 +240,6 @@ class TextureCache {
     const TrimIndex& trimIndexFor(const std::string& fullPath);
     // The trim line of a picture file, or null (none, or a file in the writable directory).
     const TrimEntry* trimFor(const std::string& fullPath);
-    // Drops the oldest shown-and-let-go pictures beyond kShownPictureBudget.
-    void dropOldShownPictures();
     // The atlas line of a picture file (by its folder and file name), or null.
     const AtlasEntry* atlasFor(const std::string& fullPath);
     // The page of an atlas line, from the cache, the loader or its file; null when it cannot

@@ -249,6 +249,8 @@ void TextureLoader::preload(const std::vector<std::string>& names) {
 Ref<Texture2D> TextureLoader::upload(Picture& picture, bool ahead) {
     Ref<Texture2D> texture;
     if (picture.state == Picture::State::Done) {
+        // Room first: shown pictures let go beyond the budget leave before this one comes.
+        TextureCache::getInstance()->dropOldShownPictures();
         texture = makeRef<Texture2D>();
         if (!texture->initWithPremultipliedData(picture.width, picture.height, picture.premultiplied.data(),
                                                 picture.contentScale))

@@ -215,6 +215,21 @@ TEST_F(PictureLifetimeTest, APutAwaySpriteLetsItsPictureGoAndShowsTheSamePartWhe
     for (int x : {1, 8, 14})
         EXPECT_EQ(pixel(shown, x, 8), kBlue) << x;
 
+    // Put away beyond the budget, the oldest pictures leave at once, before anything else loads.
+    std::vector<engine::Ref<Sprite>> sheets;
+    for (int i = 0; i < 12; ++i) {
+        const std::string name = "sheet" + std::to_string(i) + ".png";
+        writeSolidPicture(name, 512, 512, kGreen); // 1 MiB
+        sheets.emplace_back(Sprite::create(name));
+    }
+    for (auto& sheet : sheets)
+        sheet->putAway();
+    int kept = 0;
+    for (int i = 0; i < 12; ++i)
+        kept += cache->getTextureForKey("sheet" + std::to_string(i) + ".png") != nullptr;
+    EXPECT_EQ(kept, int(TextureCache::kShownPictureBudget >> 20));
+    EXPECT_NE(cache->getTextureForKey("sheet11.png"), nullptr) << "the newest stay";
+
     // A sprite made from a texture, not a named picture, keeps it: nothing could bring it back.
     engine::Ref<Sprite> made = Sprite::createWithTexture(sprite->getTexture());
     made->putAway();
