@@ -42,13 +42,16 @@ void TransitionScene::update(float dt) {
     elapsed_ += dt;
     // Once the outgoing scene is no longer drawn its pictures go (those named ahead for the
     // scenes to come stay), before an incoming scene made half way takes its own.
+    bool letGoNow = false;
     if (outScene_ && !outPicturesLetGo_ && !showsOutScene()) {
-        outPicturesLetGo_ = true;
+        outPicturesLetGo_ = letGoNow = true;
         outScene_->releasePictures();
         TextureCache::getInstance()->removeUnusedTextures();
     }
-    // The incoming scene is first shown half way.
-    if (make_ && (elapsed_ + kTimeEpsilon >= duration_ / 2 || !isReady_ || isReady_())) makeInSceneNow();
+    // The incoming scene is first shown half way. One made then waits a frame after the old
+    // pictures went, so the two costs fall in different frames (the window is dark just then).
+    if (make_ && !letGoNow && (elapsed_ + kTimeEpsilon >= duration_ / 2 || !isReady_ || isReady_()))
+        makeInSceneNow();
     if (elapsed_ + kTimeEpsilon >= duration_) finishNow();
 }
 

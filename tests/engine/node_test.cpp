@@ -233,7 +233,10 @@ TEST(NodeTree, AFadeToASceneMadeLaterMakesItWhenReadyOrHalfWayAndEntersIt) {
         int madeAt;    // the frame the scene is made in
     };
     const Case cases[] = {
-        {"ready at once", 0, 1}, {"ready after ten frames", 10, 10}, {"never ready", -1, 30}};
+        // Never ready: half way, in the frame after the one the old scene's pictures went in.
+        {"ready at once", 0, 1},
+        {"ready after ten frames", 10, 10},
+        {"never ready", -1, 31}};
     for (const Case& c : cases) {
         int frame = 0, madeAt = -1;
         Scene* made = nullptr;
