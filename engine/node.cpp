@@ -331,11 +331,13 @@ void Node::cleanup() {
 }
 
 void Node::releasePictures() {
+    if (Node* part = drawnPart()) part->releasePictures();
     for (Node* child : children_)
         child->releasePictures();
 }
 
 void Node::letGoPictureNames(std::vector<std::string>& names) const {
+    if (const Node* part = drawnPart()) part->letGoPictureNames(names);
     for (const Node* child : children_)
         child->letGoPictureNames(names);
 }

@@ -183,6 +183,9 @@ class Node : public Object {
     virtual void releasePictures();
     // Adds the names of the pictures the subtree has let go (to name them ahead for loading).
     virtual void letGoPictureNames(std::vector<std::string>& names) const;
+    // A node this one draws that is not its child (a button's picture), or null: the two
+    // calls above reach it too.
+    virtual Node* drawnPart() const { return nullptr; }
 
   protected:
     std::vector<Node*> children_;

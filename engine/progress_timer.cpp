@@ -256,14 +256,4 @@ void ProgressFromTo::update(float t) {
     if (auto* timer = dynamic_cast<ProgressTimer*>(target_)) timer->setPercentage(from_ + (to_ - from_) * t);
 }
 
-void ProgressTimer::releasePictures() {
-    if (sprite_) sprite_->releasePictures();
-    Node::releasePictures();
-}
-
-void ProgressTimer::letGoPictureNames(std::vector<std::string>& names) const {
-    if (sprite_) sprite_->letGoPictureNames(names);
-    Node::letGoPictureNames(names);
-}
-
 } // namespace engine

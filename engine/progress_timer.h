@@ -50,8 +50,7 @@ class ProgressTimer : public Node {
     const std::vector<Vec2>& shownOutline();
 
     void draw(Renderer& renderer, const Affine& transform, float displayedOpacity) override;
-    void releasePictures() override;
-    void letGoPictureNames(std::vector<std::string>& names) const override;
+    Node* drawnPart() const override { return sprite_.get(); }
 
   private:
     void rebuildOutline();

@@ -60,14 +60,4 @@ void Button::onHighlightChanged(bool highlighted) {
     zoomed_ = false;
 }
 
-void Button::releasePictures() {
-    if (picture_) picture_->releasePictures();
-    Node::releasePictures();
-}
-
-void Button::letGoPictureNames(std::vector<std::string>& names) const {
-    if (picture_) picture_->letGoPictureNames(names);
-    Node::letGoPictureNames(names);
-}
-
 } // namespace engine

@@ -38,8 +38,7 @@ class Button : public Widget {
     void setColor(Color3B color) override;
     void setOpacity(uint8_t opacity) override;
     void draw(Renderer& renderer, const Affine& transform, float displayedOpacity) override;
-    void releasePictures() override;
-    void letGoPictureNames(std::vector<std::string>& names) const override;
+    Node* drawnPart() const override { return picture_.get(); }
 
   protected:
     void onHighlightChanged(bool highlighted) override;

@@ -60,14 +60,4 @@ void LoadingBar::draw(Renderer& renderer, const Affine& transform, float display
     picture_->draw(renderer, transform * Affine::translation(shown.getMinX(), 0), displayedOpacity);
 }
 
-void LoadingBar::releasePictures() {
-    if (picture_) picture_->releasePictures();
-    Node::releasePictures();
-}
-
-void LoadingBar::letGoPictureNames(std::vector<std::string>& names) const {
-    if (picture_) picture_->letGoPictureNames(names);
-    Node::letGoPictureNames(names);
-}
-
 } // namespace engine
