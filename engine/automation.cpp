@@ -625,18 +625,25 @@ class ScriptRunner {
         if (Node* overlay = director->getNotificationNode())
             overlay->visit(*renderer, Affine::identity(), 1.f);
         renderer->endFrame();
-        std::vector<uint8_t> rows(size_t(width) * height * 4);
+        // The window is opaque (the screen shows full colour whatever alpha the blending left):
+        // its rows are kept as RGB, read back a strip at a time.
+        std::vector<uint8_t> rows(size_t(width) * height * 3);
+        constexpr int kStrip = 64;
+        std::vector<uint8_t> strip(size_t(width) * kStrip * 4);
         GLint previous = 0;
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
         glBindFramebuffer(GL_FRAMEBUFFER, renderer->defaultFramebuffer());
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+        for (int y = 0; y < height; y += kStrip) {
+            const int count = std::min(kStrip, height - y);
+            glReadPixels(0, y, width, count, GL_RGBA, GL_UNSIGNED_BYTE, strip.data());
+            uint8_t* to = rows.data() + size_t(y) * width * 3;
+            for (size_t i = 0, n = size_t(width) * count; i < n; ++i, to += 3)
+                std::copy_n(&strip[i * 4], 3, to);
+        }
         glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
-        // An opaque window: the screen shows full colour whatever alpha the blending left.
-        for (size_t a = 3; a < rows.size(); a += 4)
-            rows[a] = 255;
         TextureLoader::getInstance()->savePNGInBackground(path, width, height, std::move(rows), true, nullptr,
-                                                          PngCompression::Fast);
+                                                          PngCompression::Fast, PngPixels::Rgb);
         screenshots_.emplace_back(path, current_->line);
         return true;
     }

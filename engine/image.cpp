@@ -261,15 +261,27 @@ bool ImageRowReader::readRows(uint8_t* out, int count) {
     return true;
 }
 
-std::vector<uint8_t> encodePNG(int width, int height, const uint8_t* rgba, bool flipVertically,
-                               PngCompression compression) {
+namespace {
+// The encoder's output goes straight into the vector: no second buffer of the whole file.
+int appendPngBytes(spng_ctx*, void* user, void* data, size_t length) {
+    auto* out = static_cast<std::vector<uint8_t>*>(user);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    out->insert(out->end(), bytes, bytes + length);
+    return 0;
+}
+} // namespace
+
+std::vector<uint8_t> encodePNG(int width, int height, const uint8_t* pixels, bool flipVertically,
+                               PngCompression compression, PngPixels format) {
     std::vector<uint8_t> out;
-    if (!rgba || !isImageSizeAccepted(uint64_t(width > 0 ? width : 0), uint64_t(height > 0 ? height : 0)))
+    if (!pixels || !isImageSizeAccepted(uint64_t(width > 0 ? width : 0), uint64_t(height > 0 ? height : 0)))
         return out;
-    const size_t stride = size_t(width) * 4;
+    const size_t stride = size_t(width) * (format == PngPixels::Rgb ? 3 : 4);
     SpngContext png(SPNG_CTX_ENCODER);
     if (!png.ctx) return out;
-    spng_set_option(png.ctx, SPNG_ENCODE_TO_BUFFER, 1);
+    // Pictures compress to a fraction of their pixels: start there rather than at nothing.
+    out.reserve(stride * size_t(height) / 4 + 1024);
+    if (spng_set_png_stream(png.ctx, appendPngBytes, &out)) return {};
     if (compression == PngCompression::Fast) {
         spng_set_option(png.ctx, SPNG_IMG_COMPRESSION_LEVEL, 1);
         spng_set_option(png.ctx, SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_SUB);
@@ -278,35 +290,28 @@ std::vector<uint8_t> encodePNG(int width, int height, const uint8_t* rgba, bool 
     header.width = uint32_t(width);
     header.height = uint32_t(height);
     header.bit_depth = 8;
-    header.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
-    if (spng_set_ihdr(png.ctx, &header)) return out;
+    header.color_type =
+        format == PngPixels::Rgb ? SPNG_COLOR_TYPE_TRUECOLOR : SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+    if (spng_set_ihdr(png.ctx, &header)) return {};
     int error = 0;
     if (flipVertically) {
         error = spng_encode_image(png.ctx, nullptr, 0, SPNG_FMT_PNG,
                                   SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE);
         for (int y = height - 1; !error && y >= 0; --y) {
-            error = spng_encode_row(png.ctx, rgba + stride * size_t(y), stride);
+            error = spng_encode_row(png.ctx, pixels + stride * size_t(y), stride);
             if (error == SPNG_EOI) error = 0;
         }
     } else {
-        error = spng_encode_image(png.ctx, rgba, stride * size_t(height), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+        error =
+            spng_encode_image(png.ctx, pixels, stride * size_t(height), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
     }
-    if (error) return out;
-    size_t length = 0;
-    void* buffer = spng_get_png_buffer(png.ctx, &length, &error);
-    if (!buffer || error) {
-        std::free(buffer);
-        return out;
-    }
-    const auto* bytes = static_cast<const uint8_t*>(buffer);
-    out.assign(bytes, bytes + length);
-    std::free(buffer);
+    if (error) return {};
     return out;
 }
 
-bool savePNG(const std::string& path, int width, int height, const uint8_t* rgba, bool flipVertically,
-             PngCompression compression) {
-    std::vector<uint8_t> bytes = encodePNG(width, height, rgba, flipVertically, compression);
+bool savePNG(const std::string& path, int width, int height, const uint8_t* pixels, bool flipVertically,
+             PngCompression compression, PngPixels format) {
+    std::vector<uint8_t> bytes = encodePNG(width, height, pixels, flipVertically, compression, format);
     if (bytes.empty()) {
         logError("savePNG: cannot encode a %d x %d picture for %s", width, height, path.c_str());
         return false;

@@ -62,14 +62,19 @@ class ImageRowReader {
 // Fast (zlib level 1, one filter: several times quicker, for screenshots).
 enum class PngCompression { Default, Fast };
 
-// Encodes RGBA8 rows (top to bottom, or bottom to top with flipVertically) as a PNG with
-// alpha. Empty on failure.
-std::vector<uint8_t> encodePNG(int width, int height, const uint8_t* rgba, bool flipVertically,
-                               PngCompression compression = PngCompression::Default);
+// What the rows given to the encoder hold: RGBA8 (written with alpha), or RGB8 for an opaque
+// picture such as the screen (a quarter less to hold, written without alpha).
+enum class PngPixels { Rgba, Rgb };
+
+// Encodes rows (top to bottom, or bottom to top with flipVertically) as a PNG. Empty on
+// failure.
+std::vector<uint8_t> encodePNG(int width, int height, const uint8_t* pixels, bool flipVertically,
+                               PngCompression compression = PngCompression::Default,
+                               PngPixels format = PngPixels::Rgba);
 
 // Writes a PNG file through a temporary file and a rename, so the file is complete when the
 // call returns. False (logged) on failure.
-bool savePNG(const std::string& path, int width, int height, const uint8_t* rgba, bool flipVertically,
-             PngCompression compression = PngCompression::Default);
+bool savePNG(const std::string& path, int width, int height, const uint8_t* pixels, bool flipVertically,
+             PngCompression compression = PngCompression::Default, PngPixels format = PngPixels::Rgba);
 
 } // namespace engine

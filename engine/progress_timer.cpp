@@ -128,7 +128,8 @@ void ProgressTimer::rebuildOutline() {
 }
 
 void ProgressTimer::draw(Renderer& renderer, const Affine& transform, float displayedOpacity) {
-    if (sprite_) sprite_->bringPictureBack();
+    // An empty bar shows nothing: its picture may wait until the bar first grows.
+    if (sprite_ && percentage_ > 0) sprite_->bringPictureBack();
     if (!sprite_ || !sprite_->getTexture() || displayedOpacity <= 0) return;
     rebuildOutline();
     if (outline_.size() < 3) return;

@@ -19,9 +19,9 @@ namespace {
 
 // Vertices reserved up front (a frame of this many quads allocates nothing).
 constexpr size_t kReservedQuads = 4096;
-// Draw orders on the window per frame: their depths (1 - order / 2^18 in clip space) stay
-// distinct in a 24-bit depth buffer.
-constexpr unsigned kMaxDrawOrder = (1u << 19) - 1;
+// Draw orders on the window per frame: their depths (1 - order / 2^14 in clip space, two steps
+// of a 16-bit depth buffer apart) stay distinct in the window's 16-bit depth buffer.
+constexpr unsigned kMaxDrawOrder = (1u << 15) - 1;
 // Opaque quads in a batch from which they are drawn first, grouped by texture under a depth
 // test: each group is read from one texture (one sample per pixel, not one per unit) and
 // what lies under later opaque quads is not shaded. Fewer are not worth the draw calls.
@@ -43,7 +43,7 @@ void main() {
     // A later draw lies nearer: opaque draws may then be drawn out of order under a depth
     // test (order 0: the far plane, for draws that are not).
     float order = floor(a_unit / 8.0);
-    gl_Position = vec4(a_position * u_scale + u_offset, 1.0 - order / 262144.0, 1.0);
+    gl_Position = vec4(a_position * u_scale + u_offset, 1.0 - order / 16384.0, 1.0);
     v_texCoord = a_texCoord;
     v_color = a_color;
     v_unit = a_unit - order * 8.0;
@@ -233,7 +233,7 @@ Renderer::Renderer() {
     defaultFramebuffer_ = unsigned(framebuffer);
     GLint depthBits = 0;
     glGetIntegerv(GL_DEPTH_BITS, &depthBits);
-    windowDepth_ = depthBits >= 24;
+    windowDepth_ = depthBits >= 16;
     GLint hardwareUnits = 1;
     glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &hardwareUnits);
     units_ = std::clamp(int(hardwareUnits), 1, kMaxTextureUnits);
@@ -847,6 +847,16 @@ bool Renderer::offWindow(const Vertex (&corners)[4]) const {
     }
     return maxX <= shown.getMinX() || minX >= shown.getMaxX() || maxY <= shown.getMinY() ||
            minY >= shown.getMaxY();
+}
+
+bool Renderer::showsNoneOf(const Affine& transform, Size size) const {
+    Vertex corners[4];
+    const Vec2 local[4] = {{0, 0}, {size.width, 0}, {0, size.height}, {size.width, size.height}};
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 p = transform.apply(local[i]);
+        corners[i].x = p.x, corners[i].y = p.y;
+    }
+    return offWindow(corners);
 }
 
 void Renderer::drawQuad(const Texture2D* texture, BlendFunc blend, const Vertex (&given)[4]) {

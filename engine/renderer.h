@@ -151,6 +151,10 @@ class Renderer {
     // The framebuffer name that means "the window" on this platform.
     unsigned defaultFramebuffer() const { return defaultFramebuffer_; }
 
+    // Whether a box of size (local points from the origin) under transform lies wholly outside
+    // what the current target shows: a sprite there needs no picture to draw nothing.
+    bool showsNoneOf(const Affine& transform, Size size) const;
+
   private:
     struct Target {
         unsigned framebuffer;
@@ -210,6 +214,7 @@ class Renderer {
     Rect visibleRect() const;
     // Whether a quad on the window lies wholly outside what is shown (the window and the clip).
     bool offWindow(const Vertex (&corners)[4]) const;
+
     // How many units the shader drawing a batch of that many textures has.
     int shaderUnits(int textures) const;
     // area: what the draw will cover on the window (design units squared), 0 offscreen.

@@ -21,6 +21,18 @@ Sprite* Sprite::create(const std::string& fileName) {
     return sprite;
 }
 
+Sprite* Sprite::createUnloaded(const std::string& fileName) {
+    TextureCache* cache = TextureCache::getInstance();
+    const std::optional<Size> size =
+        cache->getTextureForKey(fileName) ? std::nullopt : cache->pictureSize(fileName);
+    if (!size) return create(fileName); // in the cache already (nothing to spare), or missing
+    Sprite* sprite = autoreleased<Sprite>();
+    sprite->fileName_ = fileName;
+    sprite->fromAsset_ = sprite->pictureLetGo_ = true;
+    sprite->setTextureRect(Rect(Vec2(), *size));
+    return sprite;
+}
+
 Sprite* Sprite::createWithTexture(Texture2D* texture) {
     Sprite* sprite = autoreleased<Sprite>();
     sprite->setTexture(texture);
@@ -122,9 +134,16 @@ void Sprite::textureCoordinates(Vec2 (&uv)[4]) const {
     uv[3] = texCoordAt(picturePointAt({w, h}));
 }
 
-void Sprite::draw(Renderer& renderer, const Affine& transform, float displayedOpacity) {
+bool Sprite::readyToDraw(const Renderer& renderer, const Affine& transform, float displayedOpacity) {
+    if (displayedOpacity <= 0.f) return false; // a clear sprite's picture may wait until it shows
+    // So may that of a sprite wholly outside the window (a sheet that fell off the table).
+    if (pictureLetGo_ && renderer.showsNoneOf(transform, contentSize_)) return false;
     bringPictureBack();
-    if (!texture_ || displayedOpacity <= 0.f) return;
+    return texture_ != nullptr;
+}
+
+void Sprite::draw(Renderer& renderer, const Affine& transform, float displayedOpacity) {
+    if (!readyToDraw(renderer, transform, displayedOpacity)) return;
     const float w = contentSize_.width, h = contentSize_.height;
     if (w == 0 || h == 0) return;
     float x0 = 0, x1 = w, y0 = 0, y1 = h;

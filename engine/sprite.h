@@ -18,6 +18,11 @@ class Sprite : public Node {
     static Sprite* create();
     // The asset picture called fileName, through the texture cache.
     static Sprite* create(const std::string& fileName);
+    // The same picture, named now and loaded when the sprite is first drawn: its size, box and
+    // touch tests are the picture's at once. For a piece hidden until a later step, so that a
+    // scene does not hold every step's pictures from its start. A picture that is missing loads
+    // (and shows its placeholder) at once, as create does.
+    static Sprite* createUnloaded(const std::string& fileName);
     static Sprite* createWithTexture(Texture2D* texture);
     // A part of a texture (rect in the texture's points, origin at the picture's top-left).
     static Sprite* createWithTexture(Texture2D* texture, Rect rect);
@@ -59,6 +64,10 @@ class Sprite : public Node {
 
   protected:
     void setPictureName(const std::string& name) { fileName_ = name; }
+    // Whether the sprite draws anything now, its picture brought back if it let it go (for
+    // draw and the draws of subclasses): not when clear, nor for a let-go picture whose sprite
+    // lies wholly outside the window.
+    bool readyToDraw(const Renderer& renderer, const Affine& transform, float displayedOpacity);
 
   private:
     // The point of the whole picture (points, origin top-left) under a local point.

@@ -325,6 +325,21 @@ TextureCache::PictureFile TextureCache::findPicture(const std::string& name) {
     return file;
 }
 
+std::optional<Size> TextureCache::pictureSize(const std::string& name) {
+    if (const Texture2D* cached = getTextureForKey(name)) return cached->getContentSize();
+    const PictureFile file = findPicture(name);
+    if (file.fullPath.empty() || file.contentScale <= 0) return std::nullopt;
+    const float scale = file.contentScale;
+    if (const TrimEntry* trim = trimFor(file.fullPath))
+        return Size(trim->wholeWidth / scale, trim->wholeHeight / scale);
+    if (const AtlasEntry* entry = atlasFor(file.fullPath))
+        return Size(entry->width / scale, entry->height / scale);
+    auto bytes = FileUtils::getInstance()->readFileAtPath(file.fullPath);
+    ImageRowReader reader;
+    if (!bytes || !reader.open(bytes->data(), bytes->size())) return std::nullopt;
+    return Size(reader.width() / scale, reader.height() / scale);
+}
+
 TextureCache::PictureFile TextureCache::findLoadUnit(const std::string& name, std::string& key) {
     PictureFile file = findPicture(name);
     key = name;

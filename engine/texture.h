@@ -22,6 +22,7 @@
 #include "engine/math.h"
 #include "engine/object.h"
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -206,6 +207,9 @@ class TextureCache {
         float contentScale = 0;
     };
     PictureFile findPicture(const std::string& name);
+    // The content size addImage(name) gives, in points, without decoding the picture: from the
+    // cache, the set's trim or atlas index, or the file's header. Empty when it is missing.
+    std::optional<Size> pictureSize(const std::string& name);
     // What loading the picture called name reads: its atlas page, with key set to the page's
     // name in the cache (the page's file name, without its folder), or else the picture's own file (key =
     // name).

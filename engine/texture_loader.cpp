@@ -101,7 +101,7 @@ void TextureLoader::work() {
             std::shared_ptr<Write> write = writes_.front();
             writes_.pop_front();
             lock.unlock();
-            if (write->fromRenderTarget) {
+            if (write->fromRenderTarget && write->format == PngPixels::Rgba) {
                 // Undo the premultiplication: a PNG holds straight alpha.
                 std::vector<uint8_t>& raw = write->rgba;
                 for (size_t i = 0; i + 3 < raw.size(); i += 4) {
@@ -112,7 +112,7 @@ void TextureLoader::work() {
                 }
             }
             bool ok = savePNG(write->path, write->width, write->height, write->rgba.data(),
-                              write->fromRenderTarget, write->compression);
+                              write->fromRenderTarget, write->compression, write->format);
             write->rgba = {};
             WriteResult result{ok};
             std::error_code ec;
@@ -131,8 +131,9 @@ void TextureLoader::work() {
             std::shared_ptr<Picture> picture = queue_.front();
             queue_.pop_front();
             picture->state = Picture::State::Decoding;
+            ++opening_;
             lock.unlock();
-            decode(*picture);
+            decode(*picture, true);
             lock.lock();
             ready_.push_back(picture);
             done_.notify_all();
@@ -145,18 +146,22 @@ void TextureLoader::work() {
 // Reads, decodes and premultiplies; sets the state to Done or Failed. Runs without the lock
 // but for counting: nobody else touches a picture while it is Decoding. The picture's bytes
 // count as held ahead from the moment its size is known, so the other workers see them.
-void TextureLoader::decode(Picture& picture) {
+void TextureLoader::decode(Picture& picture, bool byWorker) {
     std::vector<uint8_t> bytes = readWhole(picture.fullPath);
     ImageRowReader reader;
-    if (bytes.empty() || !reader.open(bytes.data(), bytes.size())) {
-        picture.state = Picture::State::Failed;
-        return;
-    }
-    const int width = reader.width(), height = reader.height();
+    const bool opened = !bytes.empty() && reader.open(bytes.data(), bytes.size());
+    const int width = opened ? reader.width() : 0, height = opened ? reader.height() : 0;
     const size_t rowBytes = size_t(width) * 4, size = rowBytes * size_t(height);
     {
+        // The picture's size is known now: another worker may start one if there is room.
         std::lock_guard lock(mutex_);
         aheadDecoded_ += size;
+        if (byWorker) --opening_;
+    }
+    if (byWorker) wake_.notify_all();
+    if (!opened) {
+        picture.state = Picture::State::Failed;
+        return;
     }
     std::vector<uint8_t> data(size);
     constexpr int kStrip = 64;
@@ -411,7 +416,7 @@ Ref<Texture2D> TextureLoader::takeNow(const std::string& name, const std::string
         picture->state = Picture::State::Decoding;
         ++counts_.decodedHere;
         lock.unlock();
-        decode(*picture);
+        decode(*picture, false);
         lock.lock();
         aheadDecoded_ -= picture->premultiplied.size(); // taken at once, not held ahead
     } else {
@@ -469,7 +474,7 @@ TextureLoader::Counts TextureLoader::counts() const {
 
 void TextureLoader::savePNGInBackground(const std::string& path, int width, int height,
                                         std::vector<uint8_t> rgba, bool fromRenderTarget,
-                                        Ref<Texture2D> shown, PngCompression compression) {
+                                        Ref<Texture2D> shown, PngCompression compression, PngPixels format) {
     if (shown)
         written_[path] = shown;
     else
@@ -481,6 +486,7 @@ void TextureLoader::savePNGInBackground(const std::string& path, int width, int 
     write->rgba = std::move(rgba);
     write->fromRenderTarget = fromRenderTarget;
     write->compression = compression;
+    write->format = format;
     {
         std::lock_guard lock(mutex_);
         writes_.push_back(write);

@@ -63,10 +63,12 @@ class TextureLoader {
 
     // Encodes rgba as a PNG and writes it to path on a worker. The rows run top to bottom
     // with straight alpha, or (fromRenderTarget) bottom to top with premultiplied alpha, as a
-    // render texture holds them. shown is what the game shows of that file from now on.
+    // render texture holds them; Rgb rows are opaque. shown is what the game shows of that
+    // file from now on.
     void savePNGInBackground(const std::string& path, int width, int height, std::vector<uint8_t> rgba,
                              bool fromRenderTarget, Ref<Texture2D> shown,
-                             PngCompression compression = PngCompression::Default);
+                             PngCompression compression = PngCompression::Default,
+                             PngPixels format = PngPixels::Rgba);
     // A write to path that its maker will start soon (a photo drawn over a few frames): until
     // it does, readers of path, writtenPicture and the waits below (on the main thread) call
     // finishNow first, which must start the write. withdrawWrite forgets it (its maker went away).
@@ -142,16 +144,21 @@ class TextureLoader {
         std::vector<uint8_t> rgba;
         bool fromRenderTarget = false;
         PngCompression compression = PngCompression::Default;
+        PngPixels format = PngPixels::Rgba;
     };
 
     void work();
     void letGo(const std::function<bool(const std::string& name, unsigned namedAt)>& stale);
-    bool mayDecode() const { return aheadUploaded_ + aheadDecoded_ < aheadLimit_; }
+    // A worker starts a picture while what is held ahead is under the limit and every picture
+    // being decoded has counted its size (else several workers would each start one on the
+    // same room and overshoot the limit by a picture apiece).
+    bool mayDecode() const { return opening_ == 0 && aheadUploaded_ + aheadDecoded_ < aheadLimit_; }
     // Counts what uploaded pictures no node took yet hold (main thread).
     void countAhead();
     void barrier(const std::string& path) const;
     bool isWorker() const;
-    void decode(Picture& picture);
+    // byWorker: a worker took it from the queue (counted in opening_ until its size is known).
+    void decode(Picture& picture, bool byWorker);
     // ahead: loaded for a scene to come (takeNow's pictures are taken at once).
     Ref<Texture2D> upload(Picture& picture, bool ahead);
 
@@ -191,6 +198,7 @@ class TextureLoader {
     size_t aheadLimit_ = kAheadLimit;
     size_t aheadUploaded_ = 0; // bytes of ahead_ still untaken (under the lock)
     size_t aheadDecoded_ = 0;  // bytes decoded and not uploaded yet (under the lock)
+    unsigned opening_ = 0;     // pictures workers took whose size is not counted yet (under the lock)
     Counts counts_;
 };
 

@@ -32,7 +32,9 @@ std::string nameOf(const char* name, int index) {
 } // namespace
 
 Sprite* addSprite(Node* parent, const NodeDef& def) {
-    return addSprite(parent, def, Sprite::create(def.picture));
+    // A piece hidden (or clear) until a later step loads its picture when it first shows.
+    const bool shown = def.visible && def.opacity > 0;
+    return addSprite(parent, def, shown ? Sprite::create(def.picture) : Sprite::createUnloaded(def.picture));
 }
 
 Sprite* addSprite(Node* parent, const NodeDef& def, Sprite* sprite) {
@@ -54,7 +56,8 @@ void addSprites(Node* parent, std::span<const NodeDef> rows, std::span<Sprite*> 
 }
 
 ProgressTimer* addProgress(Node* parent, const ProgressDef& def) {
-    return addProgress(parent, def, ProgressTimer::create(Sprite::create(def.picture)));
+    // A bar starts empty: its picture loads when the bar first grows.
+    return addProgress(parent, def, ProgressTimer::create(Sprite::createUnloaded(def.picture)));
 }
 
 ProgressTimer* addProgress(Node* parent, const ProgressDef& def, ProgressTimer* bar) {

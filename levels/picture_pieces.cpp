@@ -271,8 +271,8 @@ void PiecedSprite::drawPart(Renderer& renderer, const Affine& transform, float o
 }
 
 void PiecedSprite::draw(Renderer& renderer, const Affine& transform, float displayedOpacity) {
+    if (!readyToDraw(renderer, transform, displayedOpacity)) return;
     Texture2D* texture = getTexture();
-    if (!texture || displayedOpacity <= 0) return;
     // Pictures packed together share a texture: a picture is told by its part of it too.
     const Rect shownPart = getTextureRect();
     if (texture != lookedUp_ || !(shownPart == lookedUpPart_)) {
@@ -329,6 +329,7 @@ PiecedProgress* PiecedProgress::create(const std::string& picture) {
 
 void PiecedProgress::draw(Renderer& renderer, const Affine& transform, float displayedOpacity) {
     Sprite* sprite = getSprite();
+    if (sprite) sprite->bringPictureBack();
     if (getType() != Type::Radial || pieces_.empty() || !sprite || !sprite->getTexture()) {
         ProgressTimer::draw(renderer, transform, displayedOpacity);
         return;

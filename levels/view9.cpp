@@ -386,8 +386,13 @@ void View9::finishCut() {
 void View9::freeCircle() {
     circle()->setOpacity(kCircleFree);
     TapSound();
-    sheets[paperIndex]->runAction(
-        Sequence::create(DelayTime::create(kSheetFallDelay), MoveBy::create(kSheetFallTime, kSheetFalls)));
+    // Once off the table the sheet lets its picture go; it stays where it fell, shown.
+    Sprite* sheet = sheets[paperIndex];
+    sheet->runAction(Sequence::create(DelayTime::create(kSheetFallDelay),
+                                      MoveBy::create(kSheetFallTime, kSheetFalls), CallFunc::create([sheet] {
+                                          sheet->releasePictures();
+                                          TextureCache::getInstance()->dropOldShownPictures();
+                                      })));
     stepReward(circle()->getPosition());
     hintHelper->hideHint();
     PaperHint();

@@ -83,6 +83,26 @@ TEST(ImageTest, PngRoundTripKeepsEveryPixelAndOrientation) {
     Image upsideDown = engine::decodePNG(flipped.data(), flipped.size());
     ASSERT_EQ(upsideDown.height, h);
     EXPECT_TRUE(std::equal(rgba.begin(), rgba.begin() + w * 4, upsideDown.rgba.end() - w * 4));
+
+    // Opaque RGB rows (the screen's) decode to the same colours with full alpha, flipped too.
+    std::vector<uint8_t> rgb, opaque;
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        rgb.insert(rgb.end(), rgba.begin() + std::ptrdiff_t(i), rgba.begin() + std::ptrdiff_t(i + 3));
+        opaque.insert(opaque.end(), {rgba[i], rgba[i + 1], rgba[i + 2], 255});
+    }
+    for (const bool flip : {false, true}) {
+        std::vector<uint8_t> fromRgb =
+            engine::encodePNG(w, h, rgb.data(), flip, engine::PngCompression::Fast, engine::PngPixels::Rgb);
+        Image screen = engine::decodeImage(fromRgb.data(), fromRgb.size());
+        ASSERT_EQ(screen.width, w);
+        ASSERT_EQ(screen.height, h);
+        for (int y = 0; y < h; ++y) {
+            const int from = flip ? h - 1 - y : y;
+            EXPECT_TRUE(std::equal(opaque.begin() + from * w * 4, opaque.begin() + (from + 1) * w * 4,
+                                   screen.rgba.begin() + y * w * 4))
+                << "row " << y << (flip ? " flipped" : "");
+        }
+    }
 }
 
 TEST(ImageTest, JpegDecodesToOpaqueRgba) {

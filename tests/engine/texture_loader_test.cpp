@@ -119,10 +119,10 @@ TEST_F(TextureLoaderTest, LoadingAheadStopsAtTheLimitAndGoesOnAsScenesTakePictur
         loader()->uploadSome();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    // Under the limit each idle worker may start one more: at most one below it plus four.
-    EXPECT_GE(loaded(), 2);
-    EXPECT_LE(loaded(), 5);
-    EXPECT_LE(loader()->aheadBytes(), 5 * kBytes);
+    // A worker starts a picture only once every one in hand has counted its size, so four
+    // workers do not each start one on the same room: exactly the limit's two, not up to five.
+    EXPECT_EQ(loaded(), 2);
+    EXPECT_EQ(loader()->aheadBytes(), 2 * kBytes);
 
     std::vector<engine::Ref<engine::Sprite>> taken;
     for (int i = 0; i < 4000 && taken.size() < size_t(kPictures); ++i) {

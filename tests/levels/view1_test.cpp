@@ -191,7 +191,7 @@ TEST_F(View1Test, RedCutLineIsRevealedUpToTheDotTheScissorsReached) {
     ASSERT_TRUE(bytes);
     const Image image = decodeImage(bytes->data(), bytes->size());
     ASSERT_FALSE(image.empty());
-    const Texture2D* texture = cache->getTextureForKey("View1_SissorIndicateRed.png");
+    const Texture2D* texture = cache->addImage("View1_SissorIndicateRed.png");
     ASSERT_NE(texture, nullptr);
     ASSERT_EQ(texture->pictureWide(), image.width);
     const Rect kept = texture->keptRect();

@@ -215,6 +215,14 @@ TEST_F(View9Test, RollingGivesAtMostOneFramePerHalfSecondForEighteenStrokesAcros
     EXPECT_EQ(circle->getOpacity(), 254);
     EXPECT_TRUE(handHintRunning()) << "the rolling hint";
     runFor(0.8f);
+    // The sheet fell off the table: still shown there, under its picture's name, but holding
+    // no picture, and drawing it does not load one.
+    Sprite* sheet = level->sheets[1];
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->pictureName(), "View9_PaperCut1_1.png");
+    EXPECT_LT(sheet->getBoundingBox().getMaxY(), 0);
+    EXPECT_TRUE(sheet->hasLetPictureGo());
+    EXPECT_EQ(sheet->getTexture(), nullptr);
 
     press(level, centre(circle));
     EXPECT_TRUE(level->rolling);
