@@ -75,7 +75,12 @@ bool openLevelSelection(float fadeSeconds) {
 }
 
 bool openLoadingScreen(float fadeSeconds) {
-    return replaceWith(LoadingScreen::createScene(), fadeSeconds);
+    if (fadeSeconds <= 0) return replaceWith(LoadingScreen::createScene(), fadeSeconds);
+    // Made half way, once the craft or the level selection it follows is dark and their pictures
+    // have gone, as a craft is.
+    Director::getInstance()->replaceScene(TransitionFade::createMadeLater(
+        fadeSeconds, [] { return LoadingScreen::createScene(); }, [] { return false; }));
+    return true;
 }
 
 bool openMainScreen(float fadeSeconds) {
