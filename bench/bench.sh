@@ -4,7 +4,8 @@
 #   sprites      10,000 sprites interleaved over 4 textures, ms per finished frame
 #   frames       draw calls, covered area and allocations of the frames at every stage of every
 #                screen and craft (tests/perf's stage frames, drawn around each screenshot)
-#   playthrough  wall time, x real time and peak memory of every craft at three shapes
+#   playthrough  wall time and x real time of every craft at three shapes (scripted: only
+#                screenshots draw), and the peak memory of each with every frame drawn
 #   scene change the longest frame at scene changes and the time to the first frame
 #                (bench/scene_change.sh, when it is there)
 #   bench/bench.sh BUILD_DIR
@@ -68,7 +69,11 @@ echo "== playthroughs: wall time, x real time, peak memory =="
 wait
 cat "$work/play-2340x1080.txt" "$work/play-2048x1536.txt"
 slowest=$(awk '/_playthrough / { if (m == "" || $5 < m) m = $5 } END { print m }' "$work/play-1136x640.txt")
-peakMem=$(cat "$work"/play-*.txt | awk '/_playthrough / { if ($3 > m) m = $3 } END { print m }')
+
+echo
+echo "== peak memory of every craft at three shapes, every frame drawn =="
+"$here/bench/memory_frames.sh" "$build" | tee "$work/memory.txt"
+peakMem=$(awk '$1 == "max" { print $2 }' "$work/memory.txt")
 
 echo
 echo "== scene changes and the first frame =="
@@ -90,7 +95,7 @@ printf '%-44s %12s %12s %12s %10s %s\n' "draw calls, busiest stage frame" "$maxC
 printf '%-44s %12s %12s %12s %10s %s\n' "covered area, widest level frame (screens)" "$maxScreens" "1.00" "-" \
     "-" "<= 2.0"
 printf '%-44s %12s %12s %12s %10s %s\n' "heap allocations drawing a stage's frame" "$maxAllocs" "0" "-" "-" "0"
-printf '%-44s %12s %12s %12s %10s %s\n' "peak memory, any craft and shape (MiB)" "$peakMem" "-" "-" "-" "<= 250"
+printf '%-44s %12s %12s %12s %10s %s\n' "peak memory, every frame drawn (MiB)" "$peakMem" "-" "-" "-" "<= 250"
 printf '%-44s %12s %12s %12s %10s %s\n' "slowest playthrough (x real time, 1136x640)" "$slowest" "-" "-" "-" ">= 30"
 printf '%-44s %12s %12s %12s %10s %s\n' "bare window's first presented frame (ms)" "-" "$firstFloor" "-" "-" \
     "ours: bench/scene_change.sh, <= 1.5x"

@@ -148,7 +148,8 @@ struct ImageRowReader::State {
     jpeg_decompress_struct jpeg{};
     JpegErrorManager jpegErrors{};
     bool jpegStarted = false;
-    Image whole; // an interlaced PNG, decoded on open
+    bool opaqueFormat = false; // a PNG without alpha or a transparent colour
+    Image whole;               // an interlaced PNG, decoded on open
 
     ~State() {
         if (png) spng_ctx_free(png);
@@ -157,6 +158,10 @@ struct ImageRowReader::State {
 };
 
 ImageRowReader::ImageRowReader() : state_(new State) {}
+
+bool ImageRowReader::isOpaqueByFormat() const {
+    return state_->kind == State::Kind::Jpeg || (state_->kind == State::Kind::Png && state_->opaqueFormat);
+}
 
 ImageRowReader::~ImageRowReader() {
     delete state_;
@@ -189,6 +194,12 @@ bool ImageRowReader::open(const uint8_t* data, size_t size) {
                                   SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE))
                 return false;
             state_->kind = State::Kind::Png;
+            // Colour or grey without alpha and without a transparent colour (the chunks before
+            // the pixels have been read by now).
+            spng_trns trns{};
+            state_->opaqueFormat = (header.color_type == SPNG_COLOR_TYPE_TRUECOLOR ||
+                                    header.color_type == SPNG_COLOR_TYPE_GRAYSCALE) &&
+                                   spng_get_trns(ctx, &trns) != 0;
         }
         width_ = int(header.width);
         height_ = int(header.height);

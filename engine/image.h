@@ -48,6 +48,9 @@ class ImageRowReader {
     bool open(const uint8_t* data, size_t size);
     int width() const { return width_; }
     int height() const { return height_; }
+    // True when every pixel is opaque by the format itself: a JPEG, or a PNG without alpha or a
+    // transparent colour.
+    bool isOpaqueByFormat() const;
     // Decodes the next count rows (top to bottom, straight-alpha RGBA8) into out, which holds
     // count x width x 4 bytes. False on corrupt or truncated data, or past the last row.
     bool readRows(uint8_t* out, int count);

@@ -41,12 +41,42 @@ Texture2D::~Texture2D() {
         GLuint name = name_;
         glDeleteTextures(1, &name);
         liveTotals.count -= 1;
-        liveTotals.bytes -= size_t(width_) * size_t(height_) * 4;
+        liveTotals.bytes -= byteSize();
         if (countedAsHighScalePicture_) liveTotals.highScalePictures -= 1;
     }
 }
 
-bool Texture2D::create(int width, int height, const uint8_t* premultipliedRgba) {
+namespace {
+// Rows of a picture decoded and uploaded at a time: about 1 MiB.
+constexpr size_t kStripBytes = 1u << 20;
+// 4 x 4 ordered dither thresholds, 0..15.
+constexpr uint8_t kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+} // namespace
+
+void Texture2D::uploadRows(int y, int count, const uint8_t* rgba) {
+    if (!compact_) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, width_, count, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        return;
+    }
+    compactRows_.resize(size_t(width_) * size_t(count));
+    uint16_t* out = compactRows_.data();
+    for (int row = 0; row < count; ++row) {
+        const uint8_t* bayer = kBayer[(y + row) & 3];
+        for (int x = 0; x < width_; ++x, rgba += 4) {
+            // floor(c * levels / 255 + threshold): never past the top level, as d < 255.
+            const unsigned d = (bayer[x & 3] * 255u + 127u) / 16u;
+            const unsigned r = (rgba[0] * 31u + d) / 255u, g = (rgba[1] * 63u + d) / 255u,
+                           b = (rgba[2] * 31u + d) / 255u;
+            *out++ = uint16_t(r << 11 | g << 5 | b);
+        }
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, width_, count, GL_RGB, GL_UNSIGNED_SHORT_5_6_5,
+                    compactRows_.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+}
+
+bool Texture2D::create(int width, int height, const uint8_t* premultipliedRgba, bool compact) {
     if (name_ || width <= 0 || height <= 0) return false;
     const int maxSide = maxTextureSize();
     if (maxSide <= 0 || width > maxSide || height > maxSide) {
@@ -62,13 +92,23 @@ bool Texture2D::create(int width, int height, const uint8_t* premultipliedRgba) 
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, premultipliedRgba);
-    glBindTexture(GL_TEXTURE_2D, 0);
     name_ = name;
     width_ = width;
     height_ = height;
+    compact_ = compact;
+    if (compact) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, width, height, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, nullptr);
+        const int rowsPerStrip = int(std::max<size_t>(1, kStripBytes / (size_t(width) * 4)));
+        for (int y = 0; premultipliedRgba && y < height; y += rowsPerStrip)
+            uploadRows(y, std::min(rowsPerStrip, height - y), premultipliedRgba + size_t(y) * width * 4);
+        compactRows_ = {};
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     premultipliedRgba);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
     liveTotals.count += 1;
-    liveTotals.bytes += size_t(width) * size_t(height) * 4;
+    liveTotals.bytes += byteSize();
     liveTotals.peakBytes = std::max(liveTotals.peakBytes, liveTotals.bytes);
     visible_ = Rect(0, 0, float(width), float(height));
     if (premultipliedRgba) {
@@ -151,8 +191,6 @@ void opaqueRun(const uint8_t* row, int width, int& first, int& last) {
         ++last;
 }
 
-// Rows of a picture decoded and uploaded at a time: about 1 MiB.
-constexpr size_t kStripBytes = 1u << 20;
 } // namespace
 
 void Texture2D::findInterior(const uint8_t* rows, int from, int count) {
@@ -181,7 +219,8 @@ bool Texture2D::initWithImage(Image image, float contentScale) {
 bool Texture2D::initWithRows(ImageRowReader& reader, float contentScale) {
     const int width = reader.width(), height = reader.height();
     contentScale_ = contentScale > 0 ? contentScale : 1;
-    if (width <= 0 || height <= 0 || !create(width, height, nullptr)) return false;
+    const bool compact = reader.isOpaqueByFormat() && int64_t(width) * height >= kCompactPixels;
+    if (width <= 0 || height <= 0 || !create(width, height, nullptr, compact)) return false;
     const size_t stride = size_t(width) * 4;
     const int rowsPerStrip = int(std::max<size_t>(1, kStripBytes / stride));
     std::vector<uint8_t> strip(stride * size_t(std::min(rowsPerStrip, height)));
@@ -197,20 +236,23 @@ bool Texture2D::initWithRows(ImageRowReader& reader, float contentScale) {
         }
         opaque = premultiply(strip.data(), stride * size_t(rows)) && opaque;
         findInterior(strip.data(), y, rows);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, width, rows, GL_RGBA, GL_UNSIGNED_BYTE, strip.data());
+        uploadRows(y, rows, strip.data());
     }
+    compactRows_ = {};
     glBindTexture(GL_TEXTURE_2D, 0);
     opaque_ = opaque && complete;
     if (!complete) interior_ = Rect();
     return complete;
 }
 
-bool Texture2D::initWithPremultipliedData(int width, int height, const uint8_t* rgba, float contentScale) {
+bool Texture2D::initWithPremultipliedData(int width, int height, const uint8_t* rgba, float contentScale,
+                                          bool opaqueByFormat) {
     contentScale_ = contentScale > 0 ? contentScale : 1;
     opaque_ = rgba != nullptr && width > 0 && height > 0;
     for (size_t i = 3; opaque_ && i < size_t(width) * size_t(height) * 4; i += 4)
         opaque_ = rgba[i] == 255;
-    return create(width, height, rgba);
+    return create(width, height, rgba,
+                  opaqueByFormat && opaque_ && int64_t(width) * height >= kCompactPixels);
 }
 
 void Texture2D::countAsPicture() {
@@ -252,6 +294,7 @@ bool Texture2D::initAsFrame(Ref<Texture2D> page, int x, int y, int width, int he
     width_ = page->width_;
     height_ = page->height_;
     contentScale_ = page->contentScale_;
+    compact_ = page->compact_;
     frameX_ = x, frameY_ = y, frameWidth_ = width, frameHeight_ = height;
     visible_ = Rect(float(x), float(y), float(width), float(height));
     if (visible.size.width > 0 && visible.size.height > 0 && visible.getMaxX() <= float(width) &&
@@ -582,7 +625,7 @@ void TextureCache::dropOldShownPictures() {
     };
     size_t held = 0;
     for (const auto& [name, texture] : textures_)
-        if (letGo(texture)) held += size_t(texture->getPixelsWide()) * size_t(texture->getPixelsHigh()) * 4;
+        if (letGo(texture)) held += texture->byteSize();
     while (held > kShownPictureBudget) {
         auto oldest = textures_.end();
         uint64_t oldestAsk = UINT64_MAX;
@@ -593,7 +636,7 @@ void TextureCache::dropOldShownPictures() {
         }
         if (oldest == textures_.end()) break;
         const Texture2D* dropped = oldest->second.get();
-        held -= size_t(dropped->getPixelsWide()) * size_t(dropped->getPixelsHigh()) * 4;
+        held -= dropped->byteSize();
         pages.erase(dropped);
         for (auto it = textures_.begin(); it != textures_.end();) {
             if (it->second->page() == dropped) {

@@ -51,8 +51,10 @@ class Texture2D : public Object {
     // Decodes the reader's picture strip by strip into the texture (premultiplied as it goes).
     // False, with the texture unusable, when the data turns out corrupt.
     bool initWithRows(ImageRowReader& reader, float contentScale);
-    // Premultiplied RGBA8 rows top to bottom.
-    bool initWithPremultipliedData(int width, int height, const uint8_t* rgba, float contentScale);
+    // Premultiplied RGBA8 rows top to bottom. opaqueByFormat: read from a file whose format has
+    // no transparency (such a picture of kCompactPixels or more is kept compact).
+    bool initWithPremultipliedData(int width, int height, const uint8_t* rgba, float contentScale,
+                                   bool opaqueByFormat = false);
     // An uninitialised texture whose rows run bottom to top (the target of a render texture).
     bool initAsRenderTarget(int width, int height);
     // A picture lying in the page's pixels x, y, width, height (origin top-left): the frame
@@ -67,6 +69,15 @@ class Texture2D : public Object {
     // The picture's own pixel size: the texture's, or the frame's part of its page.
     int pictureWide() const { return page_ ? frameWidth_ : width_; }
     int pictureHigh() const { return page_ ? frameHeight_ : height_; }
+
+    // Pictures of at least this many pixels from files that hold no transparency (the
+    // backgrounds: JPEG photographs of wood and paper) are kept at 16 bits a pixel, RGB 5:6:5
+    // with an ordered dither: half the memory of RGBA8, with no loss a child would see.
+    static constexpr int kCompactPixels = 1024 * 1024;
+    // Whether the GL texture is kept at 16 bits a pixel.
+    bool isCompact() const { return compact_; }
+    // What the GL texture holds on the GPU (a frame's page's).
+    size_t byteSize() const { return size_t(width_) * size_t(height_) * (compact_ ? 2 : 4); }
 
     unsigned getName() const { return name_; }
     // The GL texture's size (a frame's page's): texture coordinates are fractions of it.
@@ -122,7 +133,8 @@ class Texture2D : public Object {
     // Largest texture side the GPU accepts (queried once; 0 before any GL context).
     static int maxTextureSize();
 
-    // What the live textures hold on the GPU (4 bytes a pixel), for the dump and the tests.
+    // What the live textures hold on the GPU (4 bytes a pixel, 2 for compact ones), for the
+    // dump and the tests.
     struct Totals {
         size_t count = 0;
         size_t bytes = 0;
@@ -136,7 +148,10 @@ class Texture2D : public Object {
     static const Totals& totals();
 
   private:
-    bool create(int width, int height, const uint8_t* premultipliedRgba);
+    // compact: store at 16 bits a pixel (an opaque picture of at least kCompactPixels).
+    bool create(int width, int height, const uint8_t* premultipliedRgba, bool compact = false);
+    // Uploads rows y..y+count of premultiplied RGBA8 into the texture (bound), as it stores them.
+    void uploadRows(int y, int count, const uint8_t* rgba);
     // Feeds rows from..from+count of the premultiplied picture to the interior search, which
     // ends with the last row.
     void findInterior(const uint8_t* rows, int from, int count);
@@ -154,6 +169,8 @@ class Texture2D : public Object {
     Vec2 trimOffset_;
     bool originBottomLeft_ = false;
     bool opaque_ = false;
+    bool compact_ = false;
+    std::vector<uint16_t> compactRows_; // conversion buffer of a compact texture's upload
     Rect visible_;
     Rect interior_;
     std::vector<int> interiorFirst_, interiorLast_; // per row, while rows come in

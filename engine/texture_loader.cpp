@@ -188,6 +188,7 @@ void TextureLoader::decode(Picture& picture, bool byWorker) {
     }
     picture.width = width;
     picture.height = height;
+    picture.opaqueByFormat = reader.isOpaqueByFormat();
     picture.premultiplied = std::move(data);
     picture.state = Picture::State::Done;
 }
@@ -258,7 +259,7 @@ Ref<Texture2D> TextureLoader::upload(Picture& picture, bool ahead) {
         TextureCache::getInstance()->dropOldShownPictures();
         texture = makeRef<Texture2D>();
         if (!texture->initWithPremultipliedData(picture.width, picture.height, picture.premultiplied.data(),
-                                                picture.contentScale))
+                                                picture.contentScale, picture.opaqueByFormat))
             texture = nullptr;
     }
     picture.premultiplied = {};
@@ -278,8 +279,7 @@ void TextureLoader::countAhead() {
     std::erase_if(ahead_, [&](const Ahead& a) {
         Texture2D* texture = cache->getTextureForKey(a.name);
         if (!texture || !texture->isAwaited()) return true; // taken, or gone
-        if (texture->referenceCount() <= 1)
-            bytes += size_t(texture->getPixelsWide()) * size_t(texture->getPixelsHigh()) * 4;
+        if (texture->referenceCount() <= 1) bytes += texture->byteSize();
         return false;
     });
     bool freed = false;

@@ -134,6 +134,7 @@ class TextureLoader {
         std::string name, fullPath;
         float contentScale = 1;
         int width = 0, height = 0;
+        bool opaqueByFormat = false;
         std::vector<uint8_t> premultiplied;
         unsigned namedAt = 0; // the scene count when it was last named
         enum class State { Queued, Decoding, Done, Failed } state = State::Queued;

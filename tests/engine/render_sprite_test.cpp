@@ -5,6 +5,7 @@
 #include "engine/gradient_layer.h"
 #include "engine/platform/gl.h"
 #include "engine/sprite.h"
+#include "engine/texture_loader.h"
 
 #include <algorithm>
 #include <string>
@@ -109,6 +110,71 @@ TEST_F(SpriteTest, OpacityAndTintBlendPremultiplied) {
     // Opacity 0 draws nothing at all.
     faded->setOpacity(0);
     EXPECT_EQ(pixel(drawToTarget(faded, 16, 16), 8, 8), kClear);
+}
+
+// Large pictures from files without transparency (the backgrounds) are kept at 16 bits a pixel,
+// whether the cache loads them or the loader decodes them ahead; the dither keeps each block's
+// colour where it was. Smaller pictures and files with an alpha channel stay RGBA8.
+TEST_F(SpriteTest, LargeOpaquePicturesAreKeptAtSixteenBitsAndShowTheirColours) {
+    constexpr int kSide = 1024;
+    auto paint = [](int x, int y) { return Rgba{x * 255 / (kSide - 1), y * 255 / (kSide - 1), 100, 255}; };
+    auto writeOpaque = [&](const std::string& name, int side) {
+        std::vector<uint8_t> rgb;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                const Rgba c = paint(x, y);
+                rgb.insert(rgb.end(), {uint8_t(c.r), uint8_t(c.g), uint8_t(c.b)});
+            }
+        writeBytes(name, engine::encodePNG(side, side, rgb.data(), false, engine::PngCompression::Fast,
+                                           engine::PngPixels::Rgb));
+    };
+    writeOpaque("backdrop.png", kSide);
+    writeOpaque("ahead.png", kSide);
+    writeOpaque("small.png", 512);
+    // Every pixel opaque, but in a file that could hold transparency.
+    writePicture("alpha.png", kSide, kSide, paint);
+    engine::TextureLoader::getInstance()->preload(std::vector<std::string>{"ahead.png"});
+    engine::TextureLoader::getInstance()->finishAll();
+    struct Case {
+        const char* picture;
+        bool compact;
+    };
+    for (const Case c : {Case{"backdrop.png", true}, Case{"ahead.png", true}, Case{"small.png", false},
+                         Case{"alpha.png", false}}) {
+        const size_t before = engine::Texture2D::totals().bytes;
+        engine::Ref<Sprite> sprite(Sprite::create(c.picture));
+        const engine::Texture2D* texture = sprite->getTexture();
+        ASSERT_NE(texture, nullptr) << c.picture;
+        EXPECT_EQ(texture->isCompact(), c.compact) << c.picture;
+        const size_t pixels = size_t(texture->getPixelsWide()) * texture->getPixelsHigh();
+        EXPECT_EQ(texture->byteSize(), pixels * (c.compact ? 2 : 4)) << c.picture;
+        if (std::string(c.picture) != "ahead.png") {
+            EXPECT_EQ(engine::Texture2D::totals().bytes - before, texture->byteSize()) << c.picture;
+        }
+        if (!c.compact) continue;
+        // 64 x 64 points of the picture's middle, one pixel a point (two texels): each pixel
+        // within a 5:6:5 step of the source, each 8 x 8 block's mean within one level of it.
+        sprite->setAnchorPoint({0.5f, 0.5f});
+        sprite->setPosition(32, 32);
+        engine::RenderTexture* rt = drawToTarget(sprite.get(), 64, 64);
+        for (int by = 0; by < 64; by += 8)
+            for (int bx = 0; bx < 64; bx += 8) {
+                double drawn[3] = {}, source[3] = {};
+                for (int y = by; y < by + 8; ++y)
+                    for (int x = bx; x < bx + 8; ++x) {
+                        const Rgba got = pixel(rt, x, y);
+                        // Render-texture rows run up; picture rows run down, two texels a point.
+                        const Rgba want = paint(kSide / 2 - 64 + 2 * x + 1, kSide / 2 + 64 - 2 * y - 1);
+                        ASSERT_TRUE(near(got, want, 9))
+                            << c.picture << " at " << x << ", " << y << ": " << got;
+                        drawn[0] += got.r, drawn[1] += got.g, drawn[2] += got.b;
+                        source[0] += want.r, source[1] += want.g, source[2] += want.b;
+                    }
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_NEAR(drawn[k] / 64, source[k] / 64, 1.5)
+                        << c.picture << " block " << bx << ", " << by;
+            }
+    }
 }
 
 TEST_F(SpriteTest, MissingOrBrokenPicturesShowAPlaceholderThatCanBeTapped) {
