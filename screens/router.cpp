@@ -77,7 +77,8 @@ bool openLevelSelection(float fadeSeconds) {
 bool openLoadingScreen(float fadeSeconds) {
     if (fadeSeconds <= 0) return replaceWith(LoadingScreen::createScene(), fadeSeconds);
     // Made half way, once the craft or the level selection it follows is dark and their pictures
-    // have gone, as a craft is.
+    // have gone, as a craft is; its pictures decode meanwhile.
+    scene_pictures::preload(scene_pictures::loadingScreen());
     Director::getInstance()->replaceScene(TransitionFade::createMadeLater(
         fadeSeconds, [] { return LoadingScreen::createScene(); }, [] { return false; }));
     return true;
